@@ -1,0 +1,51 @@
+// Windows-style paths ("C:\pics\a.bmp") and the host paths they stand for.
+//
+// Inside the program every path is Windows-style. This file is the one place
+// that maps between that form and the host's file system:
+//   - drive C: is the host directory named by MURAL_DRIVE_C, or "/" when unset;
+//   - "C:\windows" (any letter case) is the per-user $XDG_CONFIG_HOME/mural
+//     (default ~/.config/mural);
+//   - any other drive, or a path without a drive, names nothing reachable.
+// Names match as on the original system: an exact match first, else the
+// first match ignoring letter case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The host path that a Windows-style path names. Every existing component is
+// resolved case-insensitively; a last component that does not exist yet is
+// kept as written (so a file can be created). nullopt: no reachable place.
+std::optional<std::string> HostPath(std::string_view winPath);
+
+// The Windows-style form of an absolute host path on drive C ("C:\" for the
+// drive's root); nullopt when the host path lies outside drive C or holds a
+// character a Windows-style path cannot carry.
+std::optional<std::string> WinPath(const std::string& hostPath);
+
+// The host directory that "C:\windows" stands for, created when `create`.
+std::optional<std::string> WindowsDirectory(bool create);
+
+// The current directory of the process in Windows-style form.
+struct CurrentDirectory {
+  enum class Status { Ok, DriveUnavailable, Failed };
+  Status status = Status::Failed;
+  std::string path;  // empty unless status is Ok
+};
+CurrentDirectory GetCurrentDirectory();
+
+// Names in a directory (Windows-style path) that a Windows-style path can
+// carry, sorted case-insensitively. `directories` picks subdirectories, else
+// regular files; `pattern` is a wildcard like "*.bmp" matched ignoring case
+// ("*.*" and "*" match every name); `hiddenToo` also lists dot-files.
+std::vector<std::string> ListDirectory(std::string_view winDir, bool directories,
+                                       std::string_view pattern, bool hiddenToo);
+
+// True when the Windows-style path names an existing directory.
+bool DirectoryExists(std::string_view winPath);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// The picture loader: Windows bitmaps (".bmp") and Windows metafiles
+// (".wmf"), told apart by their content, decoded into a fully defined image.
+// Pictures come from a directory anyone may have dropped a file into, so every
+// malformed file is simply "cannot be loaded", never a crash.
+#pragma once
+
+#include <QImage>
+#include <QByteArray>
+#include <string_view>
+
+namespace platform {
+
+// Largest file the loader reads, and the largest picture it decodes (in
+// pixels): enough for an 8K picture, far below what would exhaust memory.
+inline constexpr qint64 kMaxPictureFileBytes = 512ll * 1024 * 1024;
+inline constexpr qint64 kMaxPicturePixels = 8192ll * 8192;
+
+// Decodes a picture held in memory. `dpi` is the screen's logical DPI, used to
+// size metafiles that carry a physical size. Returns a null image when the data
+// cannot be loaded. Metafiles come back with a transparent background where
+// they draw nothing.
+QImage DecodePicture(const QByteArray& data, double dpi);
+
+// Reads and decodes the picture file at a Windows-style path.
+QImage LoadPictureFile(std::string_view winPath, double dpi);
+
+}  // namespace platform
