@@ -37,3 +37,17 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# libFuzzer targets (clang, ASan + UBSan). `make fuzz-smoke` runs each briefly
+# over its seed corpus; `make fuzz FUZZ_SECONDS=600` runs them longer.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 30
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMURAL_FUZZ=ON
+
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $$(cd fuzz && ls *_fuzz.cpp 2>/dev/null | sed 's/\.cpp$$//')
+
+fuzz: fuzz-build
+	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
