@@ -7,7 +7,9 @@
 //     (default ~/.config/mural);
 //   - any other drive, or a path without a drive, names nothing reachable.
 // Names match as on the original system: an exact match first, else the
-// first match ignoring letter case.
+// first match ignoring letter case. Drive letters ignore case too; "\" and
+// "/" both separate; "." and ".." resolve by the text alone, and a ".." at the
+// drive's root stays there, so nothing above drive C is reachable through one.
 #pragma once
 
 #include <optional>
@@ -17,20 +19,28 @@
 
 namespace platform {
 
-// The host path that a Windows-style path names. Every existing component is
-// resolved case-insensitively; a last component that does not exist yet is
-// kept as written (so a file can be created). nullopt: no reachable place.
+// The host path that a Windows-style path names ("C:" and "C:\" are the
+// drive's root). Every existing component is resolved case-insensitively; a
+// component that does not exist yet is kept as written (so a file can be
+// created). nullopt: no reachable place (another drive, no drive at all).
 std::optional<std::string> HostPath(std::string_view winPath);
 
 // The Windows-style form of an absolute host path on drive C ("C:\" for the
 // drive's root); nullopt when the host path lies outside drive C or holds a
-// character a Windows-style path cannot carry.
+// character a Windows-style path cannot carry. A host path inside the
+// Windows directory comes back as "C:\windows\...".
 std::optional<std::string> WinPath(const std::string& hostPath);
 
-// The host directory that "C:\windows" stands for, created when `create`.
+// The host directory that "C:\windows" stands for, created (mode 0700, with
+// any missing parents) when `create`; nullopt when it could not be created.
 std::optional<std::string> WindowsDirectory(bool create);
 
-// The current directory of the process in Windows-style form.
+// True when the Windows-style path is "C:\windows" or lies inside it.
+bool IsInWindowsDirectory(std::string_view winPath);
+
+// The current directory of the process in Windows-style form. When the
+// directory no longer exists (getcwd: ENOENT or ESTALE) the drive counts as
+// unavailable; any other failure, or a directory outside drive C, is Failed.
 struct CurrentDirectory {
   enum class Status { Ok, DriveUnavailable, Failed };
   Status status = Status::Failed;
@@ -41,7 +51,9 @@ CurrentDirectory GetCurrentDirectory();
 // Names in a directory (Windows-style path) that a Windows-style path can
 // carry, sorted case-insensitively. `directories` picks subdirectories, else
 // regular files; `pattern` is a wildcard like "*.bmp" matched ignoring case
-// ("*.*" and "*" match every name); `hiddenToo` also lists dot-files.
+// ("*.*" and "*" match every name; several may be joined with ";");
+// `hiddenToo` also lists dot-files. Names holding a backslash or a control
+// character are left out.
 std::vector<std::string> ListDirectory(std::string_view winDir, bool directories,
                                        std::string_view pattern, bool hiddenToo);
 

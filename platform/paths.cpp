@@ -1,0 +1,270 @@
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+namespace {
+
+using Components = std::vector<std::string>;
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  auto lower = [](char c) { return static_cast<unsigned char>(AsciiLower(c)); };
+  bool less = std::ranges::lexicographical_compare(a, b, {}, lower, lower);
+  bool greater = std::ranges::lexicographical_compare(b, a, {}, lower, lower);
+  return (less || greater) ? less : a < b;  // ties in byte order, so the order is fixed
+}
+
+// A name a Windows-style path can carry: no backslash, no control character.
+bool CarriableName(std::string_view name) {
+  return std::ranges::none_of(name, [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return c == '\\' || u < 0x20 || u == 0x7F;
+  });
+}
+
+// Host path components, "." and ".." resolved without looking at the disk; a
+// ".." at the top stays at the top.
+Components SplitResolved(std::string_view path, std::string_view separators) {
+  Components parts;
+  while (!path.empty()) {
+    std::size_t cut = path.find_first_of(separators);
+    std::string_view part = path.substr(0, cut);
+    path = cut == std::string_view::npos ? std::string_view{} : path.substr(cut + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+  return parts;
+}
+
+std::string Join(const std::string& base, const Components& parts, std::size_t from, char sep) {
+  std::string out = base;
+  for (std::size_t i = from; i < parts.size(); ++i) {
+    if (out.empty() || out.back() != sep) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+// The host directory of drive C: MURAL_DRIVE_C with symbolic links resolved
+// (so that it compares with what getcwd reports), or "/".
+std::string DriveRoot() {
+  const char* env = std::getenv("MURAL_DRIVE_C");
+  if (env == nullptr || *env == '\0') return "/";
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(env, nullptr), &std::free);
+  std::string root = real ? real.get() : env;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+// The host directory that "C:\windows" stands for, whether or not it exists.
+std::string ConfigMuralDirectory() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/mural";
+  const char* home = std::getenv("HOME");
+  std::string homeDir = (home != nullptr && home[0] == '/') ? home : "";
+  if (homeDir.empty()) {
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
+      homeDir = pw->pw_dir;
+  }
+  if (homeDir.empty()) homeDir = "/";
+  return Join(homeDir, {".config", "mural"}, 0, '/');
+}
+
+bool IsWindowsComponent(std::string_view name) { return SameIgnoringCase(name, "windows"); }
+
+// The entry of `dir` named `name`: the exact name when it exists, else the
+// first name that matches ignoring letter case, else `name` as written.
+std::string ResolveEntry(const std::string& dir, const std::string& name) {
+  std::string exact = Join(dir, {name}, 0, '/');
+  struct stat st;
+  if (lstat(exact.c_str(), &st) == 0) return name;
+  std::string best;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* entry = readdir(d)) {
+      std::string candidate = entry->d_name;
+      if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+    }
+    closedir(d);
+  }
+  return best.empty() ? name : best;
+}
+
+// Windows-style path -> drive-C components, or nullopt when it is on no
+// reachable drive or holds a byte no host name can.
+std::optional<Components> ParseWinPath(std::string_view winPath) {
+  if (winPath.size() < 2 || winPath[1] != ':' || AsciiLower(winPath[0]) != 'c') return std::nullopt;
+  if (winPath.find('\0') != std::string_view::npos) return std::nullopt;
+  return SplitResolved(winPath.substr(2), "\\/");
+}
+
+// Whether `path` is `dir` or lies below it; the rest of it in `rest`.
+bool Below(const Components& path, const Components& dir, Components& rest) {
+  if (path.size() < dir.size() || !std::equal(dir.begin(), dir.end(), path.begin())) return false;
+  rest.assign(path.begin() + static_cast<std::ptrdiff_t>(dir.size()), path.end());
+  return true;
+}
+
+std::string ToWin(const Components& parts) {
+  std::string out = "C:\\";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += '\\';
+    out += parts[i];
+  }
+  return out;
+}
+
+bool MatchesWildcard(std::string_view name, std::string_view pattern) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  // Greedy match with backtracking to the last "*".
+  std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// A pattern may list several wildcards separated by ";" ("*.bmp;*.dib").
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  if (pattern.empty()) return true;
+  while (true) {
+    std::size_t cut = pattern.find(';');
+    if (MatchesWildcard(name, pattern.substr(0, cut))) return true;
+    if (cut == std::string_view::npos) return false;
+    pattern.remove_prefix(cut + 1);
+  }
+}
+
+bool MakeDirectories(const std::string& path, mode_t mode) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash), mode))
+    return false;
+  if (mkdir(path.c_str(), mode) == 0) return true;
+  return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::string> HostPath(std::string_view winPath) {
+  std::optional<Components> parts = ParseWinPath(winPath);
+  if (!parts) return std::nullopt;
+  std::string host = DriveRoot();
+  std::size_t from = 0;
+  if (!parts->empty() && IsWindowsComponent(parts->front())) {
+    host = ConfigMuralDirectory();
+    from = 1;
+  }
+  for (std::size_t i = from; i < parts->size(); ++i)
+    host = Join(host, {ResolveEntry(host, (*parts)[i])}, 0, '/');
+  return host;
+}
+
+std::optional<std::string> WinPath(const std::string& hostPath) {
+  if (hostPath.empty() || hostPath[0] != '/') return std::nullopt;
+  Components path = SplitResolved(hostPath, "/");
+  if (!std::ranges::all_of(path, CarriableName)) return std::nullopt;
+  Components rest;
+  if (Below(path, SplitResolved(ConfigMuralDirectory(), "/"), rest)) {
+    rest.insert(rest.begin(), "windows");
+    return ToWin(rest);
+  }
+  if (!Below(path, SplitResolved(DriveRoot(), "/"), rest)) return std::nullopt;
+  // A host directory called "windows" at the top of the drive is hidden by
+  // the Windows directory: no Windows-style path leads to it.
+  if (!rest.empty() && IsWindowsComponent(rest.front())) return std::nullopt;
+  return ToWin(rest);
+}
+
+std::optional<std::string> WindowsDirectory(bool create) {
+  std::string dir = ConfigMuralDirectory();
+  if (create && !MakeDirectories(dir, 0700)) return std::nullopt;
+  return dir;
+}
+
+bool IsInWindowsDirectory(std::string_view winPath) {
+  std::optional<Components> parts = ParseWinPath(winPath);
+  return parts && !parts->empty() && IsWindowsComponent(parts->front());
+}
+
+CurrentDirectory GetCurrentDirectory() {
+  CurrentDirectory result;
+  std::string buffer(256, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (errno == ENOENT || errno == ESTALE) result.status = CurrentDirectory::Status::DriveUnavailable;
+    return result;
+  }
+  buffer.resize(buffer.find('\0'));
+  std::optional<std::string> win = WinPath(buffer);
+  if (!win) return result;
+  result.status = CurrentDirectory::Status::Ok;
+  result.path = *win;
+  return result;
+}
+
+std::vector<std::string> ListDirectory(std::string_view winDir, bool directories,
+                                       std::string_view pattern, bool hiddenToo) {
+  std::vector<std::string> names;
+  std::optional<std::string> host = HostPath(winDir);
+  if (!host) return names;
+  std::optional<Components> parts = ParseWinPath(winDir);
+  const bool atDriveRoot = parts && parts->empty();
+  DIR* d = opendir(host->c_str());
+  if (d == nullptr) return names;
+  while (const dirent* entry = readdir(d)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == ".." || !CarriableName(name)) continue;
+    if (!hiddenToo && name.front() == '.') continue;
+    if (atDriveRoot && IsWindowsComponent(name)) continue;  // hidden by the Windows directory
+    if (!MatchesPattern(name, pattern)) continue;
+    struct stat st;
+    if (stat(Join(*host, {name}, 0, '/').c_str(), &st) != 0) continue;
+    if (directories ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) names.push_back(std::move(name));
+  }
+  closedir(d);
+  std::ranges::sort(names, LessIgnoringCase);
+  return names;
+}
+
+bool DirectoryExists(std::string_view winPath) {
+  std::optional<std::string> host = HostPath(winPath);
+  struct stat st;
+  return host && stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace platform
