@@ -1,0 +1,171 @@
+#include "platform/forms/control.h"
+
+#include "platform/forms/qt_support.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace forms {
+
+void ResumeNext(std::initializer_list<std::function<void()>> steps) {
+  for (const auto& step : steps) {
+    try {
+      step();
+    } catch (const Error&) {
+      // The step has no effect; the next one runs.
+    }
+  }
+}
+
+static int ShiftOf(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? kShift : 0) | (m & Qt::ControlModifier ? kCtrl : 0) |
+         (m & Qt::AltModifier ? kAlt : 0);
+}
+
+static int ButtonsOf(Qt::MouseButtons b) {
+  return (b & Qt::LeftButton ? kLeftButton : 0) | (b & Qt::RightButton ? kRightButton : 0) |
+         (b & Qt::MiddleButton ? kMiddleButton : 0);
+}
+
+// Turns the widget's Qt events into the control's callbacks. Each control
+// reports only its own events: mouse events never travel on to the parent,
+// and a key event is reported by the control that has the focus.
+class EventBridge : public QObject {
+ public:
+  EventBridge(Control& control, QWidget* widget) : QObject(widget), control_(control) {
+    widget->installEventFilter(this);
+  }
+  ~EventBridge() override { control_.widget_ = nullptr; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const bool move = event->type() == QEvent::MouseMove;
+        const MouseHandler& handler = move ? control_.MouseMove : control_.MouseDown;
+        if (handler) {
+          const double tpp = platform::TwipsPerPixel();
+          const int buttons = ButtonsOf(move ? e->buttons() : e->button());
+          QPointer<QWidget> alive(widget);
+          handler(buttons, ShiftOf(e->modifiers()), static_cast<float>(e->position().x() * tpp),
+                  static_cast<float>(e->position().y() * tpp));
+          if (!alive || !widget->isVisible()) return true;  // the handler closed the window
+        }
+        break;
+      }
+      case QEvent::KeyPress: {
+        QWidget* focus = QApplication::focusWidget();
+        const bool mine = focus == widget || (!focus && widget->isWindow());
+        if (mine && control_.KeyDown) {
+          auto* e = static_cast<QKeyEvent*>(event);
+          control_.KeyDown(e->key(), ShiftOf(e->modifiers()));
+        }
+        break;
+      }
+      case QEvent::FocusIn:
+        if (control_.GotFocus) control_.GotFocus();
+        break;
+      case QEvent::FocusOut:
+        if (control_.LostFocus) control_.LostFocus();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  Control& control_;
+};
+
+Control::Control(QWidget* widget) : widget_(widget) {
+  widget_->setAttribute(Qt::WA_NoMousePropagation);
+  widget_->setMouseTracking(true);
+  new EventBridge(*this, widget_);  // a child of the widget: it goes with it
+}
+
+Control::~Control() { delete widget_; }
+
+QWidget* Control::ParentWidget(Control& parent) { return parent.widget_; }
+
+int Control::Left() const { return PixelsToTwips(widget_->x()); }
+int Control::Top() const { return PixelsToTwips(widget_->y()); }
+int Control::Width() const { return PixelsToTwips(widget_->width()); }
+int Control::Height() const { return PixelsToTwips(widget_->height()); }
+void Control::SetLeft(int twips) { widget_->move(TwipsToPixels(twips), widget_->y()); }
+void Control::SetTop(int twips) { widget_->move(widget_->x(), TwipsToPixels(twips)); }
+void Control::SetWidth(int twips) { widget_->resize(std::max(0, TwipsToPixels(twips)), widget_->height()); }
+void Control::SetHeight(int twips) { widget_->resize(widget_->width(), std::max(0, TwipsToPixels(twips))); }
+void Control::Move(int left, int top, int width, int height) {
+  widget_->setGeometry(TwipsToPixels(left), TwipsToPixels(top), std::max(0, TwipsToPixels(width)),
+                       std::max(0, TwipsToPixels(height)));
+}
+
+bool Control::Visible() const { return !widget_->isHidden(); }
+void Control::SetVisible(bool visible) { widget_->setVisible(visible); }
+bool Control::Enabled() const { return widget_->isEnabled(); }
+void Control::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+void Control::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+bool Control::HasFocus() const { return widget_->hasFocus(); }
+
+Color Control::BackColor() const { return FromQColor(widget_->palette().color(widget_->backgroundRole())); }
+void Control::SetBackColor(Color color) {
+  QPalette p = widget_->palette();
+  p.setColor(QPalette::Window, ToQColor(color));
+  p.setColor(QPalette::Base, ToQColor(color));
+  p.setColor(QPalette::Button, ToQColor(color));
+  widget_->setPalette(p);
+  widget_->setAutoFillBackground(true);
+}
+
+Color Control::ForeColor() const { return FromQColor(widget_->palette().color(QPalette::WindowText)); }
+void Control::SetForeColor(Color color) {
+  if (color < 0 || color > 0xFFFFFF) throw Error("Invalid property value");
+  QPalette p = widget_->palette();
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(role, ToQColor(color));
+  widget_->setPalette(p);
+}
+
+std::string Control::FontName() const { return FromQString(widget_->font().family()); }
+void Control::SetFontName(const std::string& name) {
+  const QString family = ToQString(name);
+  if (family.trimmed().isEmpty() || !QFontDatabase::families().contains(family, Qt::CaseInsensitive))
+    throw Error("Font not found");
+  QFont f = widget_->font();
+  f.setFamily(family);
+  widget_->setFont(f);
+  FontChanged();
+}
+
+double Control::FontSize() const { return widget_->font().pointSizeF(); }
+void Control::SetFontSize(double points) {
+  if (!(points > 0 && points <= 2048)) throw Error("Invalid property value");
+  QFont f = widget_->font();
+  f.setPointSizeF(points);
+  widget_->setFont(f);
+  FontChanged();
+}
+
+void Control::SetFontBold(bool bold) {
+  QFont f = widget_->font();
+  f.setBold(bold);
+  widget_->setFont(f);
+  FontChanged();
+}
+
+void Control::SetDesignFont(const std::string& name, double points, bool bold) {
+  QFont f(ToQString(name));
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  widget_->setFont(f);
+  FontChanged();
+}
+
+}  // namespace forms

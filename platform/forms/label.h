@@ -1,0 +1,33 @@
+// A static text.
+#pragma once
+
+#include "platform/forms/control.h"
+
+namespace forms {
+
+enum class Alignment { Left, Right, Center };
+
+class Label : public Control {
+ public:
+  explicit Label(Control& parent, const std::string& caption = "");
+
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  void SetAlignment(Alignment alignment);
+  // Transparent: the parent shows through around the text.
+  void SetTransparent(bool transparent);
+  // AutoSize with WordWrap keeps the width and lets the height follow the
+  // number of lines; AutoSize alone fits the box to the text.
+  void SetAutoSize(bool autoSize);
+  void SetWordWrap(bool wordWrap);
+  // A label that takes no mouse input lets it through to what lies beneath.
+  void SetIgnoresMouse(bool ignores);
+
+ private:
+  void FontChanged() override { Fit(); }
+  void Fit();
+  bool autoSize_ = false;
+  bool wordWrap_ = false;
+};
+
+}  // namespace forms

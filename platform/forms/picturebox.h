@@ -1,0 +1,25 @@
+// A picture box: shows a picture at its top left over its background
+// colour, and clips the controls placed in it.
+#pragma once
+
+#include "platform/forms/control.h"
+
+namespace forms {
+
+class PictureBox : public Control {
+ public:
+  explicit PictureBox(Control& parent);
+
+  // Loads a bitmap or metafile from a Windows-style path; raises Error when
+  // the file cannot be loaded, and then keeps what it showed before. With
+  // AutoSize on, the box takes the picture's size.
+  void LoadPicture(const std::string& winPath);
+  void ClearPicture();
+  bool HasPicture() const;
+  void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+
+ private:
+  bool autoSize_ = false;
+};
+
+}  // namespace forms

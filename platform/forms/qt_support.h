@@ -1,0 +1,29 @@
+// Conversions between the program's values and Qt's, for the toolkit's own
+// code only.
+#pragma once
+
+#include "platform/forms/control.h"
+#include "platform/screen.h"
+
+#include <QColor>
+#include <QString>
+
+#include <cmath>
+#include <string>
+
+namespace forms {
+
+inline QString ToQString(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+inline std::string FromQString(const QString& s) { return s.toUtf8().toStdString(); }
+
+inline QColor ToQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+inline Color FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+inline int TwipsToPixels(double twips) {
+  return static_cast<int>(std::lround(twips / platform::TwipsPerPixel()));
+}
+inline int PixelsToTwips(double pixels) {
+  return static_cast<int>(std::lround(pixels * platform::TwipsPerPixel()));
+}
+
+}  // namespace forms

@@ -1,0 +1,160 @@
+#include "platform/forms/window.h"
+
+#include "platform/clock.h"
+#include "platform/forms/button.h"
+#include "platform/forms/qt_support.h"
+#include "platform/forms/timer.h"
+
+#include <QPushButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace forms {
+
+// Window-level events: closing from the frame, and the Enter and Esc keys
+// that press the default and cancel buttons.
+class WindowBridge : public QObject {
+ public:
+  WindowBridge(Window& window, QWidget* widget) : QObject(widget), window_(window), widget_(widget) {
+    // Installed on the application, so that Enter and Esc are seen before
+    // the focused child takes them; events of other windows pass untouched.
+    qApp->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    auto* target = static_cast<QWidget*>(watched);
+    if (target->window() != widget_) return false;
+    if (event->type() == QEvent::Close) {
+      if (target != widget_) return false;
+      event->ignore();
+      if (window_.closable_) window_.Unload();
+      return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const bool enterOrEsc = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                              key->key() == Qt::Key_Escape;
+      if (!enterOrEsc) return false;
+      if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();  // keep these keys from Qt's own shortcuts
+        return false;
+      }
+      return window_.HandleKey(key->key());
+    }
+    return false;
+  }
+
+ private:
+  Window& window_;
+  QWidget* widget_;
+};
+
+namespace {
+
+QWidget* NewTopLevel() {
+  auto* w = new QWidget(nullptr, Qt::Window | Qt::Dialog);
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->setFocusPolicy(Qt::StrongFocus);
+  return w;
+}
+
+}  // namespace
+
+Window::Window() : Control(NewTopLevel()) {
+  windowBridge_ = new WindowBridge(*this, widget());  // goes with the widget
+}
+
+Window::~Window() {
+  for (Timer* t : timers_) t->Stop();
+}
+
+void Window::AddTimer(Timer* timer) { timers_.push_back(timer); }
+void Window::RemoveTimer(Timer* timer) { std::erase(timers_, timer); }
+
+bool Window::HandleKey(int qtKey) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->window() != widget() || !widget()->isVisible()) return false;
+  CommandButton* target = nullptr;
+  if (qtKey == Qt::Key_Escape) {
+    target = cancel_;
+  } else if (auto* focusedButton = qobject_cast<QPushButton*>(focus)) {
+    focusedButton->animateClick();
+    return true;
+  } else {
+    target = default_;
+  }
+  if (!target || !target->Enabled() || !target->Visible()) return false;
+  target->Click();
+  return true;
+}
+
+void Window::ShowModal() {
+  loaded_ = true;
+  unloaded_ = false;
+  for (Timer* t : timers_) t->Restart();
+  Form_Load();
+  if (unloaded_) return;
+
+  QWidget* w = widget();
+  w->setWindowModality(Qt::ApplicationModal);
+  if (state_ == WindowState::Maximized) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->geometry());
+  }
+  w->show();
+  w->raise();
+  w->activateWindow();
+  if (initialFocus_ && initialFocus_->Enabled()) initialFocus_->SetFocus();
+  Form_Shown();
+  platform::GetClock().RunUntil([this] { return unloaded_; });
+}
+
+void Window::Unload() {
+  if (!loaded_ || unloaded_) return;
+  unloaded_ = true;
+  Form_Unload();
+  for (Timer* t : timers_) t->Stop();
+  loaded_ = false;
+  if (QWidget* w = widget()) w->hide();
+  platform::GetClock().Wake();
+}
+
+void Window::SetCaption(const std::string& caption) { widget()->setWindowTitle(ToQString(caption)); }
+
+void Window::SetBorderStyle(BorderStyle style) {
+  QWidget* w = widget();
+  Qt::WindowFlags flags = Qt::Window | Qt::Dialog;
+  if (style == BorderStyle::None) flags |= Qt::FramelessWindowHint;
+  if (style == BorderStyle::FixedSingle || style == BorderStyle::FixedDialog)
+    flags |= Qt::MSWindowsFixedSizeDialogHint;
+  if (!closable_) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  w->setWindowFlags(flags);
+}
+
+void Window::SetControlBox(bool hasSystemMenu) {
+  closable_ = hasSystemMenu;
+  QWidget* w = widget();
+  Qt::WindowFlags flags = w->windowFlags();
+  if (!hasSystemMenu) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags &= ~(Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+  }
+  w->setWindowFlags(flags);
+}
+
+void Window::SetWindowState(WindowState state) { state_ = state; }
+
+void Window::SetTabOrder(const std::vector<Control*>& order) {
+  for (size_t i = 1; i < order.size(); ++i)
+    QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
+}
+
+unsigned long Window::Handle() const { return static_cast<unsigned long>(widget()->winId()); }
+
+}  // namespace forms

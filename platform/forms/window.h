@@ -1,0 +1,79 @@
+// A top-level window: shown modally, loaded afresh for each showing, closed
+// by Unload. Each window of the program derives from it and overrides the
+// handlers it answers.
+#pragma once
+
+#include "platform/forms/control.h"
+
+#include <string>
+#include <vector>
+
+namespace forms {
+
+class Timer;
+class CommandButton;
+
+enum class BorderStyle { None, FixedSingle, FixedDialog, Sizable };
+enum class WindowState { Normal, Minimized, Maximized };
+
+class Window : public Control {
+ public:
+  Window();
+  ~Window() override;
+
+  // Runs Form_Load, shows the window (unless the load unloaded it) and handles
+  // events until the window is unloaded. The window object must outlive the
+  // call; it is safe to destroy once this returns.
+  void ShowModal();
+
+  // Closes the window: Form_Unload runs, its timers stop, it disappears at
+  // once, and the ShowModal loop ends as soon as every handler on the stack
+  // has returned.
+  void Unload();
+  bool IsLoaded() const { return loaded_; }
+
+  void SetCaption(const std::string& caption);
+  void SetBorderStyle(BorderStyle style);
+  void SetControlBox(bool hasSystemMenu);  // false: cannot be closed from its frame
+  WindowState State() const { return state_; }
+  void SetWindowState(WindowState state);
+
+  // Enter presses the default button (or the focused button), Esc the cancel
+  // button.
+  void SetDefaultButton(CommandButton* button) { default_ = button; }
+  void SetCancelButton(CommandButton* button) { cancel_ = button; }
+  // The order in which Tab moves the focus.
+  void SetTabOrder(const std::vector<Control*>& order);
+  // The control that gets the focus when the window appears.
+  void SetInitialFocus(Control* control) { initialFocus_ = control; }
+
+  // A number that identifies the window to the system (its X window id).
+  unsigned long Handle() const;
+
+  // Handlers.
+  virtual void Form_Load() {}
+  virtual void Form_Unload() {}
+
+ protected:
+  // Called when the window has appeared on screen (after Form_Load).
+  virtual void Form_Shown() {}
+
+ private:
+  friend class Timer;
+  friend class WindowBridge;
+  void AddTimer(Timer* timer);
+  void RemoveTimer(Timer* timer);
+  bool HandleKey(int qtKey);
+
+  bool loaded_ = false;
+  bool unloaded_ = false;
+  bool closable_ = true;
+  WindowState state_ = WindowState::Normal;
+  CommandButton* default_ = nullptr;
+  CommandButton* cancel_ = nullptr;
+  Control* initialFocus_ = nullptr;
+  std::vector<Timer*> timers_;
+  class WindowBridge* windowBridge_;
+};
+
+}  // namespace forms

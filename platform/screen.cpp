@@ -1,0 +1,47 @@
+#include "platform/screen.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+QScreen* Primary() { return QGuiApplication::primaryScreen(); }
+
+}  // namespace
+
+double ScreenDpi() {
+  QScreen* screen = Primary();
+  const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+  return dpi > 0 ? dpi : 96.0;
+}
+
+double TwipsPerPixel() { return 1440.0 / ScreenDpi(); }
+
+int ScreenWidthTwips() {
+  QScreen* screen = Primary();
+  return screen ? static_cast<int>(std::lround(screen->geometry().width() * TwipsPerPixel())) : 0;
+}
+
+int ScreenHeightTwips() {
+  QScreen* screen = Primary();
+  return screen ? static_cast<int>(std::lround(screen->geometry().height() * TwipsPerPixel())) : 0;
+}
+
+void SetCursorPos(int x, int y) {
+  QScreen* screen = Primary();
+  if (!screen) return;
+  const QRect g = screen->geometry();
+  const QPoint target(g.left() + std::clamp(x, 0, g.width() - 1),
+                      g.top() + std::clamp(y, 0, g.height() - 1));
+  // Qt itself skips a warp to the pointer's current position; the X server
+  // would otherwise report a motion event even for that.
+  if (QCursor::pos(screen) == target) return;
+  QCursor::setPos(screen, target);
+}
+
+}  // namespace platform
