@@ -1,1 +1,10 @@
-int main() { return 0; }
+// The executable's entry point: the toolkit's application, then Main.
+#include "platform/app.h"
+#include "startup/main.h"
+
+int main(int argc, char** argv) {
+  const std::string commandLine = platform::CommandLine(argc, argv);
+  platform::Application app(argc, argv);
+  Main(commandLine);
+  return 0;
+}

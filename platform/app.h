@@ -1,0 +1,30 @@
+// The process: the toolkit's application object, the command line and an
+// immediate end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The toolkit's application; exactly one exists while any window does.
+class Application {
+ public:
+  Application(int& argc, char** argv);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The argument string that follows the program name, taken whole: the
+// arguments joined by single blanks.
+std::string CommandLine(int argc, char** argv);
+
+// Ends the program at once, without returning to the caller.
+[[noreturn]] void EndProgram();
+
+}  // namespace platform

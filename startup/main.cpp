@@ -1,0 +1,86 @@
+#include "startup/main.h"
+
+#include "password/frmGetPwd.h"
+#include "platform/app.h"
+#include "platform/forms/msgbox.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+#include "saver/frmShow.h"
+#include "setup/frmSetup.h"
+#include "startup/globals.h"
+#include "startup/settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <functional>
+
+std::string StartDir;
+std::string DrivePrefix;
+std::string PwdAccepted = "False";
+
+namespace {
+
+// Main's catch-all handler: a step that fails is skipped and the next runs.
+void Step(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+}  // namespace
+
+void RunSaverUntilDone() {
+  for (;;) {
+    {
+      frmShow saver;
+      saver.ShowModal();
+    }
+    if (Settings.PwdEnabled != "-1") return;
+    {
+      frmGetPwd prompt;
+      prompt.ShowModal();
+    }
+    if (PwdAccepted != "False") return;  // "True", or anything else, ends the run
+  }
+}
+
+void Main(const std::string& commandLine) {
+  if (!platform::TakeSingleInstanceLock()) platform::EndProgram();
+
+  Step([] {
+    const platform::CurrentDirectory cwd = platform::GetCurrentDirectory();
+    StartDir = cwd.path;
+    switch (cwd.status) {
+      case platform::CurrentDirectory::Status::Ok: DrivePrefix = StartDir.substr(0, 2); break;
+      case platform::CurrentDirectory::Status::DriveUnavailable: DrivePrefix = "invalid."; break;
+      case platform::CurrentDirectory::Status::Failed: DrivePrefix.clear(); break;
+    }
+  });
+  Step(LoadSettings);
+  Step([] {
+    if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
+  });
+
+  if (Upper(commandLine) == "/C") {
+    Step([] {
+      frmSetup setup;
+      setup.ShowModal();  // Cancel ends the program from inside the dialog
+    });
+    Step([] {
+      if (!SaveSettings()) {
+        forms::MsgBox("The settings could not be saved to " + SettingsPath() + ".",
+                      forms::kCritical, "MURAL");
+      }
+    });
+    platform::EndProgram();
+  }
+
+  Step(RunSaverUntilDone);
+}

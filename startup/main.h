@@ -1,0 +1,13 @@
+// The start-up procedure: one copy only, the settings drive, the settings,
+// then configure mode or the saver.
+#pragma once
+
+#include <string>
+
+// Runs the program for the command-line argument string.
+void Main(const std::string& commandLine);
+
+// Shows the saver window until the user is done with it: with password
+// protection on, until the prompt accepted the right password. Used by the
+// saver mode and by the setup dialog's "Show" test.
+void RunSaverUntilDone();

@@ -1,0 +1,50 @@
+// The settings record, its file, and the password rule.
+//
+// All user choices live in fifteen program-wide strings, one per key of the
+// settings file and named like it. The dialogs write them, the saver reads
+// them, and only SaveSettings carries them to the file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct SettingsRecord {
+  std::string GFileDir;         // directory of the pictures
+  std::string GFile;            // the picture shown when not cycling
+  std::string FileType;         // "Bitmap" or "Metafile"
+  std::string SwapSpeed;        // delay between pictures, ms, as decimal text
+  std::string ShowAll;          // "True": every file of the type in turn
+  std::string PwdEnabled;       // "-1" on, "0" off
+  std::string PwdCurrent;       // verifier, empty for none, or an older plain value
+  std::string UseOverlay;       // "True": lay the text over the picture
+  std::string OverlayText;
+  std::string OverlayFont;
+  std::string OverlayColor;     // red + 256 * green + 65536 * blue, as decimal text
+  std::string OverlayTextSize;  // points, as decimal text
+  std::string UseSound;         // "True": play the sound with each picture
+  std::string SoundPath;
+  std::string SoundName;
+};
+
+extern SettingsRecord Settings;
+
+// DrivePrefix + "\windows\mural.ini".
+std::string SettingsPath();
+
+// Fills all fifteen members from the settings file; a missing file, section
+// or key gives the empty string, a long value its first 127 characters.
+void LoadSettings();
+
+// Writes all fifteen members to the settings file, a plain PwdCurrent as its
+// verifier. Every key is written even when an earlier write failed; returns
+// false when any of them failed, so that the caller can say so.
+bool SaveSettings();
+
+// True when the typed entry is the password that PwdCurrent stands for.
+bool MatchPassword(std::string_view entry);
+
+// A verifier of a non-empty password, with a fresh salt.
+std::string MakeVerifier(std::string_view password);
+
+// True when the value is a verifier rather than an older plain password.
+bool IsVerifier(std::string_view value);
