@@ -1,0 +1,17 @@
+// sndPlaySound: the Windows-style path is mapped to the host, then played.
+#include "platform/sound.h"
+
+#include "platform/paths.h"
+#include "platform/sound_player.h"
+
+namespace platform {
+
+int16_t sndPlaySound(const char* winPath, uint16_t flags) {
+  // A path that names no reachable file ("\" when both settings are empty,
+  // another drive) is a sound that cannot be played: the default plays.
+  std::optional<std::string> hostPath;
+  if (winPath != nullptr) hostPath = HostPath(winPath);
+  return sound::PlayHostWave(hostPath, flags) ? 1 : 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+// Plays wave files through SDL's audio: the file is read into memory (up to
+// a cap), decoded by SDL's wave loader, and queued on a device opened with
+// the wave's own format, so that SDL converts to whatever the hardware wants.
+#include "platform/sound_player.h"
+
+#include "platform/sound.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace platform::sound {
+namespace {
+
+// How far ahead of the device the queue is kept, and the step of the wait.
+constexpr uint32_t kQueueAheadSeconds = 2;
+constexpr uint32_t kPollMilliseconds = 10;
+// A device that stops taking samples must not hold the program for longer
+// than the sound itself plus this.
+constexpr uint64_t kStallAllowanceMilliseconds = 2000;
+// Extra time for the last buffer to leave the speaker before the device closes.
+constexpr uint32_t kDrainMarginMilliseconds = 20;
+constexpr Uint16 kDeviceBufferFrames = 1024;
+
+// The whole of a regular file, or nullopt when it is missing, not a regular
+// file (a FIFO would block the reader), unreadable or larger than the cap.
+std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<uint8_t>> result;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+      static_cast<uint64_t>(info.st_size) <= kMaxWaveFileBytes) {
+    // Only the size seen here is read, even when the file grows meanwhile.
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    bool failed = false;
+    while (filled < bytes.size()) {
+      const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) { failed = true; break; }
+      if (got == 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    if (!failed) {
+      bytes.resize(filled);
+      result = std::move(bytes);
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+// PCM samples in some SDL audio format, ready to queue.
+struct Sound {
+  SDL_AudioSpec spec{};
+  const uint8_t* data = nullptr;
+  std::size_t length = 0;
+};
+
+struct WaveBufferFree {
+  void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
+};
+using WaveBuffer = std::unique_ptr<Uint8, WaveBufferFree>;
+
+// Decodes a wave file's bytes; false when SDL's loader refuses them.
+bool DecodeWave(const std::vector<uint8_t>& bytes, SDL_AudioSpec& spec, WaveBuffer& samples,
+                std::size_t& length) {
+  if (bytes.empty()) return false;
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (stream == nullptr) return false;
+  Uint8* buffer = nullptr;
+  Uint32 bufferLength = 0;
+  // freesrc = 1: the loader closes the stream whatever happens.
+  if (SDL_LoadWAV_RW(stream, 1, &spec, &buffer, &bufferLength) == nullptr) return false;
+  samples.reset(buffer);
+  length = bufferLength;
+  return true;
+}
+
+std::vector<int16_t> SynthesiseDefaultTone() {
+  constexpr int frames = kDefaultToneRate * kDefaultToneMilliseconds / 1000;
+  constexpr int fadeFrames = kDefaultToneRate * kDefaultToneFadeMilliseconds / 1000;
+  std::vector<int16_t> tone(frames);
+  for (int n = 0; n < frames; ++n) {
+    // A linear fade at both ends keeps the start and the stop from clicking.
+    const double envelope =
+        std::min({1.0, double(n) / fadeFrames, double(frames - 1 - n) / fadeFrames});
+    const double phase = 2.0 * std::numbers::pi * kDefaultToneFrequency * n / kDefaultToneRate;
+    tone[n] = static_cast<int16_t>(std::lround(kDefaultTonePeak * envelope * std::sin(phase)));
+  }
+  return tone;
+}
+
+// The audio subsystem is brought up on the first sound and kept. When it
+// cannot be had (no driver at all), the next sound tries again.
+bool AudioReady() {
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+// Plays the samples and returns when they have been heard. False when no
+// device would take them, so that nothing at all was played.
+bool PlayOnDevice(const Sound& sound) {
+  SDL_AudioSpec wanted = sound.spec;
+  wanted.samples = kDeviceBufferFrames;
+  wanted.callback = nullptr;  // samples are queued
+  wanted.userdata = nullptr;
+  SDL_AudioSpec obtained{};
+  // No changes allowed: SDL converts from the wave's own format as needed.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device == 0) return false;
+
+  const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(wanted.format) / 8) * wanted.channels;
+  const std::size_t bytesPerSecond = frameBytes * std::size_t(wanted.freq);
+  const std::size_t chunk = bytesPerSecond * kQueueAheadSeconds;
+  std::size_t queued = 0;
+  // Keeps about a second or two ahead of the device, so that a long sound is
+  // never copied whole into SDL's queue.
+  auto topUp = [&]() {
+    while (queued < sound.length && SDL_GetQueuedAudioSize(device) < bytesPerSecond) {
+      const std::size_t piece = std::min(chunk, sound.length - queued);
+      if (SDL_QueueAudio(device, sound.data + queued, static_cast<Uint32>(piece)) != 0) return false;
+      queued += piece;
+    }
+    return true;
+  };
+  if (!topUp()) {
+    SDL_CloseAudioDevice(device);
+    return false;
+  }
+  SDL_PauseAudioDevice(device, 0);
+
+  const uint64_t soundMilliseconds = uint64_t(sound.length) * 1000 / bytesPerSecond;
+  const uint64_t giveUpAt = SDL_GetTicks64() + soundMilliseconds + kStallAllowanceMilliseconds;
+  while ((queued < sound.length || SDL_GetQueuedAudioSize(device) > 0) &&
+         SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PLAYING && SDL_GetTicks64() < giveUpAt) {
+    SDL_Delay(kPollMilliseconds);
+    if (!topUp()) break;
+  }
+  // The queue is empty once the device has taken the last samples into its
+  // own buffer; they still have to be played out from there. That buffer
+  // holds no more than the sound itself.
+  if (obtained.freq > 0) {
+    const uint64_t bufferMilliseconds = uint64_t(obtained.samples) * 1000 / uint64_t(obtained.freq);
+    SDL_Delay(static_cast<Uint32>(std::min(bufferMilliseconds, soundMilliseconds)) +
+              kDrainMarginMilliseconds);
+  }
+  SDL_CloseAudioDevice(device);
+  return true;
+}
+
+void PlayDefaultTone() {
+  static const std::vector<int16_t> tone = SynthesiseDefaultTone();
+  Sound sound;
+  sound.spec.freq = kDefaultToneRate;
+  sound.spec.format = AUDIO_S16SYS;
+  sound.spec.channels = 1;
+  sound.data = reinterpret_cast<const uint8_t*>(tone.data());
+  sound.length = tone.size() * sizeof(int16_t);
+  PlayOnDevice(sound);
+}
+
+bool PlayWaveFile(const std::string& hostPath) {
+  const auto bytes = ReadSmallFile(hostPath);
+  if (!bytes) return false;
+  Sound sound;
+  WaveBuffer samples;
+  if (!DecodeWave(*bytes, sound.spec, samples, sound.length)) return false;
+  if (sound.length == 0) return true;  // a wave of no samples plays as silence
+  sound.data = samples.get();
+  return PlayOnDevice(sound);
+}
+
+}  // namespace
+
+bool PlayHostWave(const std::optional<std::string>& hostPath, uint16_t flags) {
+  // With no audio at all there is nothing to play, not even the default.
+  if (!AudioReady()) return false;
+  // Playback is always synchronous and plays once: the program only ever
+  // asks for that (SND_ASYNC and SND_LOOP are not honoured).
+  if (hostPath && PlayWaveFile(*hostPath)) return true;
+  if ((flags & SND_NODEFAULT) == 0) PlayDefaultTone();
+  return false;
+}
+
+void ShutDownAudio() {
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace platform::sound
