@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -121,6 +122,7 @@ void Window::Unload() {
   Form_Unload();
   for (Timer* t : timers_) t->Stop();
   loaded_ = false;
+  ReleaseInput();
   if (QWidget* w = widget()) w->hide();
   platform::GetClock().Wake();
 }
@@ -149,6 +151,42 @@ void Window::SetControlBox(bool hasSystemMenu) {
 }
 
 void Window::SetWindowState(WindowState state) { state_ = state; }
+
+void Window::SetScreenSurface() {
+  QWidget* w = widget();
+  w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                    Qt::X11BypassWindowManagerHint);
+  w->setCursor(Qt::BlankCursor);
+  state_ = WindowState::Maximized;
+}
+
+void Window::SetStaysOnTop() {
+  QWidget* w = widget();
+  w->setWindowFlags(w->windowFlags() | Qt::WindowStaysOnTopHint);
+}
+
+bool Window::GrabInput() {
+  QWidget* w = widget();
+  if (!w->isVisible()) return false;
+  QWindow* handle = w->windowHandle();
+  if (!handle) return false;
+  if (!keyboardGrabbed_) {
+    w->raise();
+    w->activateWindow();
+    keyboardGrabbed_ = handle->setKeyboardGrabEnabled(true);
+  }
+  if (!pointerGrabbed_) pointerGrabbed_ = handle->setMouseGrabEnabled(true);
+  return keyboardGrabbed_;
+}
+
+void Window::ReleaseInput() {
+  QWidget* w = widget();
+  if (QWindow* handle = w ? w->windowHandle() : nullptr) {
+    if (keyboardGrabbed_) handle->setKeyboardGrabEnabled(false);
+    if (pointerGrabbed_) handle->setMouseGrabEnabled(false);
+  }
+  keyboardGrabbed_ = pointerGrabbed_ = false;
+}
 
 void Window::SetTabOrder(const std::vector<Control*>& order) {
   for (size_t i = 1; i < order.size(); ++i)

@@ -47,6 +47,19 @@ class Window : public Control {
   // The control that gets the focus when the window appears.
   void SetInitialFocus(Control* control) { initialFocus_ = control; }
 
+  // The saver's surface: the whole primary screen, no frame, above every
+  // other window, shown without a window manager's help, pointer hidden.
+  void SetScreenSurface();
+  // Keeps the window above others (the password windows).
+  void SetStaysOnTop();
+
+  // Takes the keyboard and the pointer for this window, and the input focus.
+  // Returns true when the keyboard grab is held; call again (on a timer) while
+  // it is not: another client may hold a grab for a moment.
+  bool GrabInput();
+  bool HoldsKeyboard() const { return keyboardGrabbed_; }
+  void ReleaseInput();
+
   // A number that identifies the window to the system (its X window id).
   unsigned long Handle() const;
 
@@ -68,6 +81,8 @@ class Window : public Control {
   bool loaded_ = false;
   bool unloaded_ = false;
   bool closable_ = true;
+  bool keyboardGrabbed_ = false;
+  bool pointerGrabbed_ = false;
   WindowState state_ = WindowState::Normal;
   CommandButton* default_ = nullptr;
   CommandButton* cancel_ = nullptr;

@@ -1,0 +1,81 @@
+#include "platform/forms/cover.h"
+
+#include "platform/screen.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include <vector>
+
+namespace forms {
+namespace {
+
+int ShiftOf(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? kShift : 0) | (m & Qt::ControlModifier ? kCtrl : 0) |
+         (m & Qt::AltModifier ? kAlt : 0);
+}
+
+class CoverWidget : public QWidget {
+ public:
+  CoverWidget(ScreenCover& owner, QScreen* screen)
+      : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                             Qt::X11BypassWindowManagerHint),
+        owner_(owner) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    setCursor(Qt::BlankCursor);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setScreen(screen);
+    setGeometry(screen->geometry());
+  }
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* e) override { Report(owner_.MouseMove, e); }
+  void mousePressEvent(QMouseEvent* e) override { Report(owner_.MouseDown, e); }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (owner_.KeyDown) owner_.KeyDown(e->key(), ShiftOf(e->modifiers()));
+  }
+  void closeEvent(QCloseEvent* e) override { e->ignore(); }
+
+ private:
+  void Report(const MouseHandler& handler, QMouseEvent* e) {
+    if (!handler) return;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QPointF p = e->globalPosition() - (primary ? primary->geometry().topLeft() : QPoint());
+    const double tpp = platform::TwipsPerPixel();
+    handler(0, ShiftOf(e->modifiers()), static_cast<float>(p.x() * tpp), static_cast<float>(p.y() * tpp));
+  }
+  ScreenCover& owner_;
+};
+
+}  // namespace
+
+struct ScreenCover::Impl {
+  std::vector<std::unique_ptr<CoverWidget>> widgets;
+};
+
+ScreenCover::ScreenCover(Screens which) : impl_(std::make_unique<Impl>()) {
+  QScreen* primary = QGuiApplication::primaryScreen();
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (which == Screens::AllButPrimary && screen == primary) continue;
+    auto widget = std::make_unique<CoverWidget>(*this, screen);
+    widget->show();
+    widget->raise();
+    impl_->widgets.push_back(std::move(widget));
+  }
+}
+
+ScreenCover::~ScreenCover() = default;
+
+void ScreenCover::Raise() {
+  for (auto& w : impl_->widgets) w->raise();
+}
+
+}  // namespace forms
