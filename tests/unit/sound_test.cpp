@@ -95,6 +95,7 @@ class SoundTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::sound::ShutDownAudio();
+    unsetenv("MURAL_DRIVE_C");
     fs::remove_all(dir_);
   }
 
@@ -172,6 +173,24 @@ TEST_F(SoundTest, LongWavePlaysWithoutGaps) {
   const std::string path = Write("long.wav", MakeWave(8000, 1, 16, samples));
   EXPECT_TRUE(PlayHostWave(path, SND_SYNC));
   EXPECT_TRUE(Contains(Played(), samples));
+}
+
+TEST_F(SoundTest, SndPlaySoundFindsTheWindowsStylePath) {
+  setenv("MURAL_DRIVE_C", dir_.c_str(), 1);
+  fs::create_directory(dir_ / "sounds");
+  const Bytes samples = MakeSamples(1, 16, 800);
+  Write("sounds/chime.wav", MakeWave(11025, 1, 16, samples));
+  // Names match ignoring letter case, as on the system the paths come from.
+  EXPECT_EQ(platform::sndPlaySound("C:\\SOUNDS\\Chime.WAV", SND_SYNC), 1);
+  EXPECT_TRUE(Contains(Played(), samples));
+  // A lone backslash is what an empty sound directory and name join to, and
+  // another drive is out of reach: both play the default tone.
+  for (const char* path : {"\\", "D:\\sounds\\chime.wav"}) {
+    SCOPED_TRACE(path);
+    fs::remove(played_);
+    EXPECT_EQ(platform::sndPlaySound(path, SND_SYNC), 0);
+    ExpectDefaultTone();
+  }
 }
 
 TEST_F(SoundTest, UnplayableFilePlaysTheDefaultTone) {
