@@ -172,11 +172,13 @@ void PlayDefaultTone() {
 }
 
 bool PlayWaveFile(const std::string& hostPath) {
-  const auto bytes = ReadSmallFile(hostPath);
-  if (!bytes) return false;
   Sound sound;
   WaveBuffer samples;
-  if (!DecodeWave(*bytes, sound.spec, samples, sound.length)) return false;
+  {
+    // The file's bytes are let go of once decoded, before the long wait.
+    const auto bytes = ReadSmallFile(hostPath);
+    if (!bytes || !DecodeWave(*bytes, sound.spec, samples, sound.length)) return false;
+  }
   if (sound.length == 0) return true;  // a wave of no samples plays as silence
   sound.data = samples.get();
   return PlayOnDevice(sound);
