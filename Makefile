@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan run test test-fast install fuzz bench clean
+.PHONY: all deps build build-asan run test install fuzz fuzz-build clean
 
 all: build
 
@@ -30,7 +30,8 @@ run: build
 # Every test (unit, widget, end-to-end), in the plain and the sanitizer build.
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j 4
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j 4
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j 4
+	$(MAKE) fuzz FUZZ_SECONDS=20
 
 install: build
 	cmake --install $(BUILD)
