@@ -75,7 +75,10 @@ void Main(const std::string& commandLine) {
     });
     Step([] {
       if (!SaveSettings()) {
-        forms::MsgBox("The settings could not be saved to " + SettingsPath() + ".",
+        const std::string path = SettingsPath();
+        const auto host = platform::HostPath(path);
+        forms::MsgBox("The settings could not be saved to " + path +
+                          (host ? " (" + *host + ")" : std::string()) + ".",
                       forms::kCritical, "MURAL");
       }
     });
