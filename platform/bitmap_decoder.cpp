@@ -60,7 +60,10 @@ QImage DecodeWithQt(const QByteArray& data, const BitmapHeader& h) {
     if (table.size() < full) table.resize(full, kBlack);
     image.setColorTable(table);
   }
-  return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  // Qt takes the fourth byte of an uncompressed 32-bit pixel for alpha when a
+  // V4 or V5 header names an alpha mask; in such a picture it is unused.
+  // Pictures with real alpha do not come here.
+  return image.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace

@@ -20,20 +20,22 @@ struct BitmapFile {
   uint16_t bitsPerPixel = 24;
   uint32_t compression = 0;
   std::vector<QRgb> palette;
-  std::vector<uint32_t> masks;  // written after the 40-byte header
+  std::vector<uint32_t> masks;  // after a 40-byte header, else inside it
   std::vector<uint8_t> pixels;
+  uint32_t headerSize = 40;
 };
 
 void Put16(QByteArray& out, uint32_t v) { out.append(char(v & 0xff)).append(char(v >> 8 & 0xff)); }
 void Put32(QByteArray& out, uint32_t v) { Put16(out, v & 0xffff), Put16(out, v >> 16); }
 
 QByteArray Build(const BitmapFile& f) {
-  const uint32_t offset = 14 + 40 + 4 * uint32_t(f.masks.size() + f.palette.size());
+  const uint32_t masksAfter = f.headerSize == 40 ? uint32_t(f.masks.size()) : 0;
+  const uint32_t offset = 14 + f.headerSize + 4 * uint32_t(masksAfter + f.palette.size());
   QByteArray out("BM");
   Put32(out, offset + uint32_t(f.pixels.size()));
   Put32(out, 0);
   Put32(out, offset);
-  Put32(out, 40);
+  Put32(out, f.headerSize);
   Put32(out, uint32_t(f.width));
   Put32(out, uint32_t(f.height));
   Put16(out, 1);
@@ -44,6 +46,7 @@ QByteArray Build(const BitmapFile& f) {
   Put32(out, uint32_t(f.palette.size()));
   Put32(out, 0);
   for (uint32_t m : f.masks) Put32(out, m);
+  out.append(QByteArray(14 + f.headerSize + 4 * masksAfter - out.size(), '\0'));
   for (QRgb c : f.palette) Put32(out, c & 0xffffff);
   for (uint8_t b : f.pixels) out.append(char(b));
   return out;
@@ -83,6 +86,9 @@ const GuardCase kCases[] = {
     {"Sixteen555ScaledToFullRange",
      {2, 1, 16, 0, {}, {}, {0xff, 0x7f, 0x1f, 0x00}},
      {{W, B}}},
+    {"FourthByteOfUncompressed32BitsIsNotAlpha",
+     {2, 1, 32, 0, {}, {0xff0000, 0xff00, 0xff, 0xff000000}, {0, 0, 0xff, 0, 0xff, 0, 0, 0x80}, 124},
+     {{R, B}}},
     {"Sixteen565ScaledToFullRange",
      {2, 1, 16, 3, {}, {0xf800, 0x07e0, 0x001f}, {0xff, 0xff, 0xe0, 0x07}},
      {{W, G}}},
