@@ -1,0 +1,86 @@
+#include "platform/wmf/canvas.h"
+
+#include <cmath>
+
+namespace platform::wmf {
+
+Canvas::Canvas(QImage* image, uint64_t budget) : image_(image), budget_(budget) {
+  painter_ = std::make_unique<QPainter>();
+  restartPainter();
+}
+
+Canvas::~Canvas() {
+  if (painter_ && painter_->isActive()) painter_->end();
+}
+
+void Canvas::restartPainter() {
+  painter_->begin(image_);
+  painter_->setRenderHint(QPainter::Antialiasing, true);
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  if (clip_) painter_->setClipRegion(*clip_);
+}
+
+void Canvas::setClip(const std::optional<QRegion>& clip) {
+  clip_ = clip;
+  if (!painter_) return;
+  if (clip_) {
+    painter_->setClipRegion(*clip_);
+  } else {
+    painter_->setClipping(false);
+  }
+}
+
+void Canvas::charge(const QRectF& area) {
+  if (measuring()) {
+    // An empty but placed shape (a horizontal line) still counts.
+    bounds_ = bounds_.isNull() ? area : bounds_.united(area);
+    return;
+  }
+  const QRectF visible = area.intersected(QRectF(image_->rect()));
+  const double pixels = visible.width() * visible.height();
+  spent_ += 1 + (std::isfinite(pixels) && pixels > 0 ? uint64_t(pixels) : 0);
+}
+
+void Canvas::prepare(const Blend& blend) {
+  painter_->setCompositionMode(blend.mode);
+  // Qt's raster operations blend coverage badly: draw them with hard edges.
+  painter_->setRenderHint(QPainter::Antialiasing, !blend.isRasterOp());
+}
+
+void Canvas::fillPath(const QPainterPath& path, const QBrush& brush, const Blend& blend) {
+  if (blend.skip || brush.style() == Qt::NoBrush) return;
+  charge(path.boundingRect());
+  if (measuring()) return;
+  prepare(blend);
+  QBrush b = brush;
+  if (blend.color) b.setColor(*blend.color);
+  painter_->fillPath(path, b);
+}
+
+void Canvas::strokePath(const QPainterPath& path, const QPen& pen, const Blend& blend) {
+  if (blend.skip || pen.style() == Qt::NoPen) return;
+  const double half = pen.widthF() / 2 + 1;
+  charge(path.boundingRect().adjusted(-half, -half, half, half));
+  if (measuring()) return;
+  prepare(blend);
+  QPen p = pen;
+  if (blend.color) p.setColor(*blend.color);
+  painter_->strokePath(path, p);
+}
+
+void Canvas::drawImage(const QRectF& target, const QImage& image, const Blend& blend) {
+  if (blend.skip) return;
+  charge(target.normalized());
+  if (measuring()) return;
+  prepare(blend);
+  painter_->drawImage(target, image);
+}
+
+QPainter* Canvas::begin(const QRectF& area, const Blend& blend) {
+  charge(area);
+  if (measuring() || blend.skip) return nullptr;
+  prepare(blend);
+  return painter_.get();
+}
+
+}  // namespace platform::wmf

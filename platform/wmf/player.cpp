@@ -1,0 +1,173 @@
+#include "platform/wmf/player.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::wmf {
+
+Player::Player(ByteView data, const MetafileHeader& header, double dpi, const QTransform& frame,
+               Canvas& canvas)
+    : data_(data), header_(header), dpi_(dpi), frame_(frame), canvas_(canvas),
+      objects_(std::clamp<size_t>(header.objectCount, 16, kMaxObjects)) {
+  // The default font of a display context: the system font, some 16 pixels.
+  dc_.font.height = -13;
+  dc_.font.weight = 700;
+  dc_.font.face = QStringLiteral("Sans Serif");
+}
+
+bool Player::Draws(uint16_t function) {
+  switch (function) {
+    case kLineTo: case kPolyline: case kPolygon: case kPolyPolygon: case kRectangle:
+    case kRoundRect: case kEllipse: case kArc: case kChord: case kPie: case kSetPixel:
+    case kFloodFill: case kExtFloodFill: case kTextOut: case kExtTextOut: case kFillRegion:
+    case kFrameRegion: case kPaintRegion: case kInvertRegion: case kPatBlt: case kBitBlt:
+    case kStretchBlt: case kDibBitBlt: case kDibStretchBlt: case kStretchDib:
+    case kSetDibToDev:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Player::play() {
+  RecordCursor cursor(data_, header_.firstRecord);
+  Record record;
+  for (size_t count = 0; count < kMaxRecords && !canvas_.exhausted(); ++count) {
+    switch (cursor.next(record)) {
+      case RecordCursor::Status::kEnd:
+        // Ends on a record boundary without the end record: many writers
+        // leave it out.
+        return true;
+      case RecordCursor::Status::kMalformed:
+        // Garbage after the metafile the header declares is not our concern.
+        return header_.declaredEnd > header_.firstRecord && cursor.offset() >= header_.declaredEnd;
+      case RecordCursor::Status::kRecord:
+        if (record.function == kEof) return true;
+        dispatch(record);
+        break;
+    }
+  }
+  return true;
+}
+
+Player::SetUp Player::setUp() {
+  RecordCursor cursor(data_, header_.firstRecord);
+  Record record;
+  for (size_t count = 0; count < kMaxRecords; ++count) {
+    if (cursor.next(record) != RecordCursor::Status::kRecord || record.function == kEof) break;
+    if (Draws(record.function)) {
+      if (windowExtSet_) break;
+      continue;
+    }
+    dispatch(record);
+  }
+  return SetUp{dc_.mapping, windowExtSet_, viewportExtSet_};
+}
+
+void Player::dispatch(const Record& r) {
+  // Each group says whether the record was one of its own; escapes and
+  // unknown records fall through all of them and are skipped.
+  if (playStateRecord(r)) return;
+  if (playObjectRecord(r)) return;
+  if (playShapeRecord(r)) return;
+  if (playTextRecord(r)) return;
+  playBitmapRecord(r);
+}
+
+const QTransform& Player::toImage() {
+  if (!transformValid_) {
+    transform_ = LogicalToDevice(dc_.mapping, dpi_) * frame_;
+    transformValid_ = true;
+  }
+  return transform_;
+}
+
+QColor Player::color(ColorRef ref) const {
+  if ((ref >> 24) == 1) {
+    const size_t index = ref & 0xFFFF;
+    if (index < dc_.palette.entries.size()) return QColor::fromRgb(dc_.palette.entries[index]);
+    return Qt::black;
+  }
+  return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
+}
+
+QPen Player::currentPen() {
+  const int kind = dc_.pen.style & 0x0F;
+  if (kind == 5) return QPen(Qt::NoPen);  // PS_NULL
+  const double width = std::clamp(dc_.pen.width * scaleX(), 1.0, 65536.0);
+  QPen pen(color(dc_.pen.color), width);
+  // GDI dashes only one-pixel pens; wider ones are drawn solid.
+  static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                             Qt::DashDotLine, Qt::DashDotDotLine};
+  const bool dashed = kind >= 1 && kind <= 4 && width <= 1.5;
+  pen.setStyle(dashed ? kStyles[kind] : Qt::SolidLine);
+  switch (dc_.pen.style & 0x0F00) {
+    case 0x0100: pen.setCapStyle(Qt::SquareCap); break;
+    case 0x0200: pen.setCapStyle(Qt::FlatCap); break;
+    default: pen.setCapStyle(dashed ? Qt::FlatCap : Qt::RoundCap); break;
+  }
+  switch (dc_.pen.style & 0xF000) {
+    case 0x1000: pen.setJoinStyle(Qt::BevelJoin); break;
+    case 0x2000: pen.setJoinStyle(Qt::MiterJoin); break;
+    default: pen.setJoinStyle(Qt::RoundJoin); break;
+  }
+  return pen;
+}
+
+QBrush Player::currentBrush(bool& opaqueHatch) {
+  opaqueHatch = false;
+  const Brush& b = dc_.brush;
+  switch (b.style) {
+    case 0: return QBrush(color(b.color));  // BS_SOLID
+    case 2: {                                // BS_HATCHED
+      static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                    Qt::FDiagPattern, Qt::BDiagPattern,
+                                                    Qt::CrossPattern, Qt::DiagCrossPattern};
+      opaqueHatch = dc_.bkMode == kOpaque;
+      return QBrush(color(b.color), kHatches[std::clamp(b.hatch, 0, 5)]);
+    }
+    case 3: case 5: case 6:                  // the pattern styles
+      if (!b.pattern.isNull()) return QBrush(b.pattern);
+      return QBrush(Qt::NoBrush);
+    default:                                 // BS_NULL and the unknown
+      return QBrush(Qt::NoBrush);
+  }
+}
+
+Blend Player::penBlend() const {
+  using C = QPainter::CompositionMode;
+  Blend blend;
+  switch (dc_.rop2) {
+    case 1: blend.color = QColor(Qt::black); break;
+    case 2: blend.mode = C::RasterOp_NotSourceAndNotDestination; break;
+    case 3: blend.mode = C::RasterOp_NotSourceAndDestination; break;
+    case 4: blend.mode = C::RasterOp_NotSource; break;
+    case 5: blend.mode = C::RasterOp_SourceAndNotDestination; break;
+    case 6: blend.mode = C::RasterOp_NotDestination; break;
+    case 7: blend.mode = C::RasterOp_SourceXorDestination; break;
+    case 8: blend.mode = C::RasterOp_NotSourceOrNotDestination; break;
+    case 9: blend.mode = C::RasterOp_SourceAndDestination; break;
+    case 10: blend.mode = C::RasterOp_NotSourceXorDestination; break;
+    case 11: blend.skip = true; break;
+    case 12: blend.mode = C::RasterOp_NotSourceOrDestination; break;
+    case 14: blend.mode = C::RasterOp_SourceOrNotDestination; break;
+    case 15: blend.mode = C::RasterOp_SourceOrDestination; break;
+    case 16: blend.color = QColor(Qt::white); break;
+    default: break;  // R2_COPYPEN and the unknown
+  }
+  return blend;
+}
+
+bool Player::readPoints(const Params& p, size_t firstWord, size_t count,
+                        std::vector<QPointF>& out) {
+  if (count > kMaxPoints || !p.hasWords(firstWord + 2 * count)) return false;
+  out.clear();
+  out.reserve(count);
+  const QTransform& t = toImage();
+  for (size_t i = 0; i < count; ++i) {
+    out.push_back(Clamp(t.map(QPointF(p.s16(firstWord + 2 * i), p.s16(firstWord + 2 * i + 1)))));
+  }
+  return true;
+}
+
+}  // namespace platform::wmf
