@@ -73,6 +73,7 @@ struct Spawn {
   int stderrFd = kInherit;
   int passFd = -1;  // handed to the child as descriptor 3
   bool ownProcessGroup = false;
+  int deathSignal = SIGKILL;  // what the child gets when the test dies
 };
 
 std::vector<std::string> BuildEnvironment(const std::map<std::string, std::string>& overrides) {
@@ -116,7 +117,7 @@ pid_t SpawnChild(const Spawn& spawn) {
     return pid;  // the parent, or -1
   }
   if (spawn.ownProcessGroup) setpgid(0, 0);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  prctl(PR_SET_PDEATHSIG, spawn.deathSignal);
   if (getppid() != parent) _exit(127);  // the test died before prctl
   MoveFd(devNull, 0);
   MoveFd(spawn.stdoutFd == kDevNull ? devNull : spawn.stdoutFd, 1);
@@ -210,6 +211,14 @@ pid_t LockOwner(int display) {
   }
 }
 
+// A display is free when no server holds it: no socket and no lock file, or
+// a lock left by a server that was killed (the next server removes it).
+bool IsFree(int display) {
+  const pid_t owner = LockOwner(display);
+  if (owner > 0) return kill(owner, 0) != 0 && errno == ESRCH;
+  return !fs::exists(SocketOf(display)) && !fs::exists(LockOf(display));
+}
+
 }  // namespace
 
 Display::Display(int width, int height) : width_(width), height_(height) {
@@ -219,21 +228,21 @@ Display::Display(int width, int height) : width_(width), height_(height) {
   const int log = mkostemp(logName, O_CLOEXEC);
   if (log >= 0) unlink(logName);
 
-  // A free display is one with neither socket nor lock file. Two test
-  // processes may still pick the same one at once: the server takes its lock
-  // atomically and the loser ends, so then the next number is tried. Each
-  // process starts its search somewhere else to make that rare.
+  // Two test processes may pick the same free display at once: the server
+  // takes its lock atomically and the loser ends, so then the next number is
+  // tried. Each process starts its search somewhere else to make that rare.
   constexpr int kFirst = 20, kCount = 980;
   const int offset = int(getpid() % kCount);
   for (int attempt = 0; attempt < kCount && connection_ == nullptr; ++attempt) {
     const int candidate = kFirst + (offset + attempt) % kCount;
-    if (fs::exists(SocketOf(candidate)) || fs::exists(LockOf(candidate))) continue;
+    if (!IsFree(candidate)) continue;
     Spawn spawn;
     spawn.argv = {"Xvfb", ":" + std::to_string(candidate), "-screen", "0",
                   std::to_string(width) + "x" + std::to_string(height) + "x24",
                   "-noreset", "-nolisten", "tcp"};
     spawn.stderrFd = log >= 0 ? log : kDevNull;
     spawn.ownProcessGroup = true;
+    spawn.deathSignal = SIGTERM;  // so that it removes its lock and socket
     const pid_t pid = SpawnChild(spawn);
     if (pid < 0) break;
     // Ready when the lock is ours (not a server that won the race) and a
@@ -290,7 +299,17 @@ Image Display::capture(Rect area) const {
     const unsigned long max = mask >> shift;
     return std::uint8_t(((pixel & mask) >> shift) * 255 / max);
   };
-  for (int y = 0; y < image.height; ++y)
+  // Xvfb at depth 24 keeps 32-bit pixels as 0x00RRGGBB: read those directly,
+  // which is many times quicker than a call per pixel on a large screen.
+  const bool plain32 = raw->bits_per_pixel == 32 && raw->byte_order == LSBFirst &&
+                       raw->red_mask == 0xff0000 && raw->green_mask == 0xff00 &&
+                       raw->blue_mask == 0xff;
+  for (int y = 0; y < image.height && plain32; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(raw->data + std::size_t(y) * raw->bytes_per_line);
+    for (int x = 0; x < image.width; ++x)
+      image.pixels.push_back({std::uint8_t(row[x] >> 16), std::uint8_t(row[x] >> 8), std::uint8_t(row[x])});
+  }
+  for (int y = 0; y < image.height && !plain32; ++y)
     for (int x = 0; x < image.width; ++x) {
       const unsigned long p = XGetPixel(raw, x, y);
       image.pixels.push_back(
