@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ struct GuardCase {
   std::string name;
   BitmapFile file;
   std::vector<std::vector<QRgb>> rows;  // expected picture, top row first
+  friend void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const GuardCase kCases[] = {
@@ -124,13 +126,14 @@ TEST(BitmapLimits, PixelCapIsTheHeaderLimit) {
   EXPECT_FALSE(platform::ParseBitmapHeader(Build({8192 * 8192 + 1, 1, 1, 0, {K, W}, {}, {0}})));
 }
 
-// An 8K picture is more than the 128 MB Qt allows by default once decoded.
+// An 8K picture (8192 x 4320) decodes to more than the 128 MiB Qt allows by
+// default.
 TEST(BitmapLimits, EightKPictureLoads) {
-  BitmapFile f{7680, 4320, 24, 0, {}, {}, {}};
-  f.pixels.assign(size_t(7680) * 3 * 4320, 0x80);
+  BitmapFile f{8192, 4320, 24, 0, {}, {}, {}};
+  f.pixels.assign(size_t(8192) * 3 * 4320, 0x80);
   const QImage image = platform::DecodeBitmap(Build(f));
-  ASSERT_EQ(image.size(), QSize(7680, 4320));
-  EXPECT_EQ(image.pixel(7679, 4319), qRgb(0x80, 0x80, 0x80));
+  ASSERT_EQ(image.size(), QSize(8192, 4320));
+  EXPECT_EQ(image.pixel(8191, 4319), qRgb(0x80, 0x80, 0x80));
 }
 
 TEST(BitmapSniff, OnlyBmSignatureLooksLikeABitmap) {
