@@ -16,7 +16,8 @@ Canvas::~Canvas() {
 void Canvas::restartPainter() {
   painter_->begin(image_);
   painter_->setRenderHint(QPainter::Antialiasing, true);
-  painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  // GDI stretches bitmaps by dropping and repeating pixels, not smoothing.
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (clip_) painter_->setClipRegion(*clip_);
 }
 

@@ -1,0 +1,24 @@
+// Plays arbitrary bytes as a metafile: it must never crash, hang or read
+// out of bounds.
+#include <cstdint>
+#include <cstdlib>
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include "platform/wmf/metafile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static QGuiApplication* app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "wmf_fuzz";
+    static char* argv[] = {name, nullptr};
+    return new QGuiApplication(argc, argv);
+  }();
+  (void)app;
+  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+  platform::LooksLikeMetafile(bytes);
+  platform::PlayMetafile(bytes, 96);
+  return 0;
+}
