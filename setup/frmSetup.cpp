@@ -1,8 +1,324 @@
 #include "setup/frmSetup.h"
 
-frmSetup::frmSetup() {
-  SetCaption("MURAL");
-  Move(0, 0, 4890, 7065);
-  Command3D1.Move(300, 300, 1200, 500);
-  Command3D1.Clicked = [this] { Unload(); };
+#include "platform/app.h"
+#include "platform/forms/classic_look.h"
+#include "setup/frmOverlay.h"
+#include "setup/frmSound.h"
+#include "setup/number_text.h"
+#include "startup/conversions.h"
+#include "startup/helpers.h"
+#include "startup/main.h"
+#include "startup/settings.h"
+
+#if __has_include("password/frmSetPwd.h")
+#include "password/frmSetPwd.h"
+#define MURAL_HAVE_SET_PWD 1
+#endif
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kDelayMin = 1;
+constexpr int kDelayMax = 5000;
+
+void Group(forms::SSPanel& panel, forms::CaptionAlign align) {
+  panel.SetBevelOuter(forms::Bevel::Raised);
+  panel.SetBevelInner(forms::Bevel::Inset);
+  panel.SetBevelWidth(1);
+  panel.SetAlignment(align);
 }
+
+}  // namespace
+
+frmSetup::frmSetup() {
+  Layout();
+  Connect();
+  forms::ApplyClassicLook(*this);
+}
+
+void frmSetup::Layout() {
+  // No frame, title or system menu: OK and Cancel are the only ways out.
+  SetCaption("");
+  SetControlBox(false);
+  SetBorderStyle(forms::BorderStyle::None);
+  SetDesignFont("MS Sans Serif", 8, true);
+  Move(0, 0, 4890, 7065);
+
+  Panel3D3.Move(0, 0, 4890, 6270);
+  Panel3D3.SetBevelOuter(forms::Bevel::Raised);
+  Panel3D3.SetBevelWidth(2);
+  Panel3D3.SetAlignment(forms::CaptionAlign::TopCenter);
+  Panel3D3.SetDesignFont("MS Sans Serif", 10, true);
+
+  Panel3D4.Move(120, 360, 4650, 660);
+  Group(Panel3D4, forms::CaptionAlign::MiddleLeft);
+  List1.Move(1320, 60, 3240, 540);
+
+  Panel3D2.Move(120, 1110, 4650, 2850);
+  Group(Panel3D2, forms::CaptionAlign::TopCenter);
+  Dir1.Move(90, 270, 2190, 1920);
+  File1.Move(2370, 270, 2190, 1920);
+  Label2.Move(90, 2235, 4470, 240);
+  Check3D1.Move(90, 2490, 4470, 285);
+
+  Panel3D1.Move(120, 4050, 2280, 810);
+  Group(Panel3D1, forms::CaptionAlign::TopCenter);
+  Check3D2.Move(90, 345, 1080, 330);
+  cmdSetText.Move(1200, 300, 990, 420);
+
+  Panel3D11.Move(2490, 4050, 2280, 810);
+  Group(Panel3D11, forms::CaptionAlign::TopCenter);
+  Check3D3.Move(90, 345, 1080, 330);
+  cmdSetSound.Move(1200, 300, 990, 420);
+
+  Panel3D5.Move(120, 4950, 2280, 810);
+  Group(Panel3D5, forms::CaptionAlign::TopCenter);
+  ChkPwdEnabled.Move(90, 345, 1080, 330);
+  cmdSetPwd.Move(1200, 300, 990, 420);
+
+  Panel3D10.Move(2490, 4950, 2280, 810);
+  Group(Panel3D10, forms::CaptionAlign::TopLeft);
+  Label3.Move(1350, 60, 840, 240);
+  Label3.SetAlignment(forms::Alignment::Right);
+  HScroll1.Move(90, 390, 2100, 270);
+  HScroll1.SetMin(kDelayMin);
+  HScroll1.SetMax(kDelayMax);
+  HScroll1.SetSmallChange(10);
+  HScroll1.SetLargeChange(50);
+
+  Panel3D6.Move(120, 5820, 1440, 390);
+  Panel3D6.SetBevelOuter(forms::Bevel::None);
+  Command3D1.Move(0, 0, 1440, 390);
+  cmdShow.Move(1725, 5820, 1440, 390);
+  Command3D3.Move(3330, 5820, 1440, 390);
+
+  Panel3D9.Move(0, 6270, 4890, 795);
+  Panel3D9.SetBevelOuter(forms::Bevel::Raised);
+  Panel3D9.SetBevelInner(forms::Bevel::Inset);
+  Panel3D9.SetBevelWidth(1);
+  Label1.Move(75, 60, 4740, 675);
+  Label1.SetWordWrap(true);
+  Label1.SetTransparent(true);
+  Label1.SetDesignFont("MS Sans Serif", 8, false);
+
+  Label2.SetTransparent(true);
+  Label3.SetTransparent(true);
+
+  // As laid out: boxes cleared, buttons and the scroll bar enabled; the
+  // opening steps then set them from the settings.
+  SetTabOrder({&Command3D3, &cmdSetPwd, &ChkPwdEnabled, &cmdShow, &Command3D1, &Dir1, &File1, &List1,
+               &Check3D1, &HScroll1, &Check3D2, &cmdSetText, &Check3D3, &cmdSetSound});
+  SetInitialFocus(&Command3D3);
+}
+
+void frmSetup::Connect() {
+  List1.Click = [this] { List1_Click(); };
+  Dir1.Change = [this] { Dir1_Change(); };
+  Dir1.Click = [this] { Dir1_Click(); };
+  File1.Click = [this] { File1_Click(); };
+  Check3D1.Click = [this](bool v) { Check3D1_Click(v); };
+  HScroll1.Change = [this] { HScroll1_Change(); };
+  Check3D2.Click = [this](bool v) { Check3D2_Click(v); };
+  Check3D3.Click = [this](bool v) { Check3D3_Click(v); };
+  ChkPwdEnabled.Click = [this](bool v) { ChkPwdEnabled_Click(v); };
+  cmdSetText.Clicked = [this] { cmdSetText_Click(); };
+  cmdSetSound.Clicked = [this] { cmdSetSound_Click(); };
+  cmdSetPwd.Clicked = [this] { cmdSetPwd_Click(); };
+  cmdShow.Clicked = [this] { cmdShow_Click(); };
+  Command3D1.Clicked = [this] { Command3D1_Click(); };
+  Command3D3.Clicked = [this] { Command3D3_Click(); };
+
+  auto hint = [](void (frmSetup::*handler)(), frmSetup* self) {
+    return [self, handler](int, int, float, float) { (self->*handler)(); };
+  };
+  MouseMove = hint(&frmSetup::Form_MouseMove, this);
+  Panel3D3.MouseMove = hint(&frmSetup::Panel3D3_MouseMove, this);
+  List1.MouseMove = hint(&frmSetup::List1_MouseMove, this);
+  Dir1.MouseMove = hint(&frmSetup::Dir1_MouseMove, this);
+  File1.MouseMove = hint(&frmSetup::File1_MouseMove, this);
+  Check3D1.MouseMove = hint(&frmSetup::Check3D1_MouseMove, this);
+  Panel3D10.MouseMove = hint(&frmSetup::Panel3D10_MouseMove, this);
+  Check3D2.MouseMove = hint(&frmSetup::Check3D2_MouseMove, this);
+  cmdSetText.MouseMove = hint(&frmSetup::cmdSetText_MouseMove, this);
+  ChkPwdEnabled.MouseMove = hint(&frmSetup::ChkPwdEnabled_MouseMove, this);
+  cmdSetPwd.MouseMove = hint(&frmSetup::cmdSetPwd_MouseMove, this);
+  cmdShow.MouseMove = hint(&frmSetup::cmdShow_MouseMove, this);
+  Command3D1.MouseMove = hint(&frmSetup::Command3D1_MouseMove, this);
+  Command3D3.MouseMove = hint(&frmSetup::Command3D3_MouseMove, this);
+}
+
+void frmSetup::Form_Load() {
+  CenterForm(*this);
+
+  // A directory that no longer exists leaves the list where it is.
+  forms::ResumeNext({[this] { Dir1.SetPath(Settings.GFileDir); }});
+
+  List1.AddItem("Bitmap Image (*.BMP)");
+  List1.AddItem("Windows Metafile (*.WMF)");
+
+  // The scroll bar holds 1 to 5000 only: a delay outside that (an empty one
+  // reads as 0) is pulled into range and written back as the bar's value.
+  const double delay = Val(Settings.SwapSpeed);
+  Label3.SetCaption(NumberText(delay));
+  const double clamped = std::clamp(delay, double{kDelayMin}, double{kDelayMax});
+  const int position = static_cast<int>(RoundHalfEven(clamped));
+  if (position != HScroll1.Value()) {
+    HScroll1.SetValue(position);
+  } else if (clamped != delay) {
+    HScroll1_Change();
+  }
+
+  const bool overlay = Settings.UseOverlay == "True";
+  Check3D2.SetValue(overlay);
+  cmdSetText.SetEnabled(overlay);
+
+  const bool sound = Settings.UseSound == "True";
+  Check3D3.SetValue(sound);
+  cmdSetSound.SetEnabled(sound);
+
+  if (Settings.FileType == "Bitmap") {
+    List1.SetListIndex(0);
+  } else if (Settings.FileType == "Metafile") {
+    List1.SetListIndex(1);
+  }
+
+  if (Settings.ShowAll == "True") {
+    Check3D1.SetValue(true);
+    HScroll1.SetEnabled(true);
+    ShowCountSummary(" files selected.");
+  } else {
+    Check3D1.SetValue(false);
+    HScroll1.SetEnabled(false);
+    ShowFileSummary();
+  }
+
+  if (Settings.PwdEnabled == "-1") {
+    ChkPwdEnabled.SetValue(true);
+  } else if (Settings.PwdEnabled == "0") {
+    ChkPwdEnabled.SetValue(false);
+  }
+}
+
+void frmSetup::ShowCountSummary(const char* tail) {
+  Label2.SetCaption(DecimalText(File1.ListCount()) + " " + Settings.FileType + tail);
+}
+
+void frmSetup::ShowFileSummary() { Label2.SetCaption(Settings.GFile + " selected for display."); }
+
+void frmSetup::List1_Click() {
+  // GFile is left alone: it may now name a file of the other type.
+  if (List1.ListIndex() == 0) {
+    Settings.FileType = "Bitmap";
+    File1.SetPattern("*.bmp");
+  } else if (List1.ListIndex() == 1) {
+    Settings.FileType = "Metafile";
+    File1.SetPattern("*.wmf");
+  }
+}
+
+void frmSetup::Dir1_Change() {
+  forms::ResumeNext({[this] { File1.SetPath(Dir1.Path()); }});
+  Settings.GFileDir = Dir1.Path();
+  if (Settings.ShowAll == "True") ShowCountSummary(" files selected for display.");
+}
+
+void frmSetup::Dir1_Click() {
+  forms::ResumeNext({[this] { File1.SetPath(Dir1.Path()); }});
+}
+
+void frmSetup::File1_Click() {
+  Settings.GFile = File1.FileName();
+  if (Settings.ShowAll == "False") ShowFileSummary();
+}
+
+void frmSetup::Check3D1_Click(bool Value) {
+  // The delay matters only while all files are shown in turn.
+  if (Value) {
+    Settings.ShowAll = "True";
+    HScroll1.SetEnabled(true);
+    ShowCountSummary(" files selected for display.");
+  } else {
+    Settings.ShowAll = "False";
+    HScroll1.SetEnabled(false);
+    ShowFileSummary();
+  }
+}
+
+void frmSetup::HScroll1_Change() {
+  Settings.SwapSpeed = DecimalText(HScroll1.Value());
+  Label3.SetCaption(NumberText(Val(Settings.SwapSpeed)));
+}
+
+void frmSetup::Check3D2_Click(bool Value) {
+  Settings.UseOverlay = Value ? "True" : "False";
+  cmdSetText.SetEnabled(Value);
+}
+
+void frmSetup::Check3D3_Click(bool Value) {
+  Settings.UseSound = Value ? "True" : "False";
+  cmdSetSound.SetEnabled(Value);
+}
+
+void frmSetup::ChkPwdEnabled_Click(bool Value) {
+  // The opening steps leave "Set" enabled, so a password can be set before
+  // protection is switched on; from the first click on it follows the box.
+  Settings.PwdEnabled = Value ? "-1" : "0";
+  cmdSetPwd.SetEnabled(Value);
+}
+
+void frmSetup::cmdSetText_Click() {
+  frmOverlay dialog;
+  dialog.ShowModal();
+}
+
+void frmSetup::cmdSetSound_Click() {
+  frmSound dialog;
+  dialog.ShowModal();
+}
+
+void frmSetup::cmdSetPwd_Click() {
+#ifdef MURAL_HAVE_SET_PWD
+  frmSetPwd dialog;
+  dialog.ShowModal();
+#endif
+}
+
+void frmSetup::cmdShow_Click() {
+  // The saver as it stands in memory; with protection on, only the right
+  // password brings the user back here.
+  RunSaverUntilDone();
+}
+
+void frmSetup::Command3D1_Click() { Unload(); }
+
+void frmSetup::Command3D3_Click() {
+  Unload();
+  platform::EndProgram();  // nothing of this run is saved
+}
+
+void frmSetup::Form_MouseMove() { Label1.SetCaption(""); }
+void frmSetup::Panel3D3_MouseMove() { Label1.SetCaption("MURAL - VANTOR"); }
+void frmSetup::List1_MouseMove() { Label1.SetCaption("Select image type to display."); }
+void frmSetup::Dir1_MouseMove() { Label1.SetCaption("Select image directory."); }
+void frmSetup::File1_MouseMove() {
+  Label1.SetCaption(
+      "Shows available files of the selected type.  Click here to select graphic to be displayed.  "
+      "If \"Show all\" is checked, all files will be displayed in sequence.");
+}
+void frmSetup::Check3D1_MouseMove() {
+  Label1.SetCaption("Select to display all files of the selected type in the current directory.");
+}
+void frmSetup::Panel3D10_MouseMove() {
+  Label1.SetCaption(
+      "Sets the speed (in milliseconds of delay) to switch between graphics when \"Show all files\" box is "
+      "checked.");
+}
+void frmSetup::Check3D2_MouseMove() { Label1.SetCaption("Enables/Disables text overlay."); }
+void frmSetup::cmdSetText_MouseMove() { Label1.SetCaption("Sets the overlay message and display settings."); }
+void frmSetup::ChkPwdEnabled_MouseMove() { Label1.SetCaption("Enables/Disables password protection."); }
+void frmSetup::cmdSetPwd_MouseMove() { Label1.SetCaption("Set/change the screensaver password."); }
+void frmSetup::cmdShow_MouseMove() { Label1.SetCaption("Test screensaver."); }
+void frmSetup::Command3D1_MouseMove() { Label1.SetCaption("Save settings and exit."); }
+void frmSetup::Command3D3_MouseMove() { Label1.SetCaption("Exit without saving changes."); }

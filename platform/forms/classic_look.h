@@ -1,0 +1,19 @@
+// The classic 3-D look of the dialogs: light grey faces, white highlights,
+// grey shadows, sunken white wells for lists and text, navy selections.
+#pragma once
+
+class QWidget;
+
+namespace forms {
+
+class Control;
+
+// Gives a window (or any control) and everything inside it the classic look.
+// Call it once the window's controls exist; controls added later keep the
+// toolkit's default look.
+void ApplyClassicLook(Control& root);
+
+// For the toolkit's own controls: the classic style and palette for one widget.
+void UseClassicStyle(QWidget* widget);
+
+}  // namespace forms
