@@ -2,6 +2,7 @@
 
 #include "password/frmGetPwd.h"
 #include "platform/app.h"
+#include "platform/forms/cover.h"
 #include "platform/forms/msgbox.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <exception>
 #include <functional>
+#include <memory>
 
 std::string StartDir;
 std::string DrivePrefix;
@@ -37,12 +39,17 @@ std::string Upper(std::string s) {
 }  // namespace
 
 void RunSaverUntilDone() {
+  // With protection on, every screen stays black from the moment the saver
+  // first closes until the right password is given: behind the prompt, and
+  // while the saver window comes back, so the desktop never shows.
+  std::unique_ptr<forms::ScreenCover> cover;
   for (;;) {
     {
       frmShow saver;
       saver.ShowModal();
     }
     if (Settings.PwdEnabled != "-1") return;
+    if (!cover) cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
     {
       frmGetPwd prompt;
       prompt.ShowModal();

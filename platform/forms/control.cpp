@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -69,10 +70,8 @@ class EventBridge : public QObject {
         break;
       }
       case QEvent::FocusIn:
-        if (control_.GotFocus) control_.GotFocus();
-        break;
       case QEvent::FocusOut:
-        if (control_.LostFocus) control_.LostFocus();
+        ReportFocus(widget, static_cast<QFocusEvent*>(event));
         break;
       default:
         break;
@@ -81,6 +80,27 @@ class EventBridge : public QObject {
   }
 
  private:
+  // Focus events tell of moves between the controls of a window, not of
+  // the window itself being switched away from or back to (a message box
+  // opening over it, another program). They are reported once the event
+  // that moved the focus has been handled, so that a mouse press on a button
+  // reaches the button before the control that had the focus hears it lost it.
+  void ReportFocus(QWidget* widget, QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+    const bool in = event->type() == QEvent::FocusIn;
+    if (!(in ? control_.GotFocus : control_.LostFocus)) return;
+    Control& control = control_;
+    QMetaObject::invokeMethod(
+        widget,
+        [&control, widget, in] {
+          if (!widget->isVisible()) return;  // its window closed meanwhile
+          const Handler& handler = in ? control.GotFocus : control.LostFocus;
+          if (handler) handler();
+        },
+        Qt::QueuedConnection);
+  }
+
   Control& control_;
 };
 

@@ -79,6 +79,9 @@ class Control {
   MouseHandler MouseMove;
   MouseHandler MouseDown;
   KeyHandler KeyDown;
+  // Focus moves between the controls of a window, reported after the event
+  // that moved the focus (a mouse press on the new control comes first).
+  // Switching to another window is not a focus move.
   Handler GotFocus;
   Handler LostFocus;
 

@@ -48,6 +48,10 @@ void Label::SetIgnoresMouse(bool ignores) {
   widget()->setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
 }
 
+void Label::SetAccessKeyTarget(Control& field) {
+  static_cast<QLabel*>(widget())->setBuddy(field.widget());
+}
+
 void Label::Fit() {
   if (!autoSize_) return;
   auto* label = static_cast<QLabel*>(widget());

@@ -22,6 +22,10 @@ class Label : public Control {
   void SetWordWrap(bool wordWrap);
   // A label that takes no mouse input lets it through to what lies beneath.
   void SetIgnoresMouse(bool ignores);
+  // The letter after "&" in the caption becomes an access key: it shows
+  // underlined, and Alt with it moves the focus to `field`. A disabled label
+  // shows greyed and its key does nothing.
+  void SetAccessKeyTarget(Control& field);
 
  private:
   void FontChanged() override { Fit(); }

@@ -111,7 +111,16 @@ void Window::ShowModal() {
   w->show();
   w->raise();
   w->activateWindow();
-  if (initialFocus_ && initialFocus_->Enabled()) initialFocus_->SetFocus();
+  if (initialFocus_ && initialFocus_->Enabled()) {
+    initialFocus_->SetFocus();
+  } else if (initialFocus_) {
+    for (Control* c : tabOrder_) {
+      if (c->Enabled() && c->Visible()) {
+        c->SetFocus();
+        break;
+      }
+    }
+  }
   Form_Shown();
   platform::GetClock().RunUntil([this] { return unloaded_; });
 }
@@ -189,6 +198,7 @@ void Window::ReleaseInput() {
 }
 
 void Window::SetTabOrder(const std::vector<Control*>& order) {
+  tabOrder_ = order;
   for (size_t i = 1; i < order.size(); ++i)
     QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
 }

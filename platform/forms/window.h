@@ -44,7 +44,8 @@ class Window : public Control {
   void SetCancelButton(CommandButton* button) { cancel_ = button; }
   // The order in which Tab moves the focus.
   void SetTabOrder(const std::vector<Control*>& order);
-  // The control that gets the focus when the window appears.
+  // The control that gets the focus when the window appears; when it is
+  // disabled then, the first enabled control of the tab order gets it.
   void SetInitialFocus(Control* control) { initialFocus_ = control; }
 
   // The saver's surface: the whole primary screen, no frame, above every
@@ -87,6 +88,7 @@ class Window : public Control {
   CommandButton* default_ = nullptr;
   CommandButton* cancel_ = nullptr;
   Control* initialFocus_ = nullptr;
+  std::vector<Control*> tabOrder_;
   std::vector<Timer*> timers_;
   class WindowBridge* windowBridge_;
 };
