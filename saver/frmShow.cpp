@@ -142,6 +142,7 @@ void frmShow::Picture1_KeyDown(int, int) { CheckMouseMove(-1, -1); }
 
 void frmShow::Form_MouseDown(int, int, float x, float y) { CheckMouseMove(x, y); }
 void frmShow::Form_MouseMove(int, int, float x, float y) { CheckMouseMove(x, y); }
+void frmShow::Picture1_MouseMove(int, int, float x, float y) { CheckMouseMove(x, y); }
 
 void frmShow::Timer1_Timer() {
   ParkCursor();
