@@ -1,6 +1,10 @@
 #include "platform/wmf/metafile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "platform/wmf/header.h"
 #include "platform/wmf/player.h"
@@ -16,6 +20,16 @@ constexpr uint64_t kWorkBudget = uint64_t(1) << 31;
 wmf::ByteView View(const QByteArray& data) {
   return wmf::ByteView(std::span(reinterpret_cast<const uint8_t*>(data.constData()),
                                  size_t(data.size())));
+}
+
+bool HasFloodFill(wmf::ByteView data, const wmf::MetafileHeader& header) {
+  wmf::RecordCursor cursor(data, header.firstRecord);
+  wmf::Record record;
+  for (size_t count = 0; count < wmf::kMaxRecords; ++count) {
+    if (cursor.next(record) != wmf::RecordCursor::Status::kRecord) return false;
+    if (record.function == wmf::kFloodFill || record.function == wmf::kExtFloodFill) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -38,10 +52,31 @@ QImage PlayMetafile(const QByteArray& data, double dpi) {
   QTransform toImage;
   toImage.scale(frame->size.width() / d.width(), frame->size.height() / d.height());
   toImage.translate(-d.left(), -d.top());
-  {
-    wmf::Canvas canvas(&image, kWorkBudget);
-    if (!wmf::Player(view, *header, dpi, toImage, canvas).play()) return {};
-  }
+
+  // Antialiased drawing is most of the time, so the picture is drawn in
+  // horizontal bands at once, each band playing every record into its own
+  // rows (the painter skips what misses them). A flood fill must see the
+  // whole picture, so a metafile with one is drawn in a single band.
+  const int bands = HasFloodFill(view, *header)
+                        ? 1
+                        : std::clamp(std::min(int(std::thread::hardware_concurrency()), 8), 1,
+                                     std::max(1, image.height() / 128));
+  std::atomic<bool> loaded = true;
+  auto playBand = [&](int band) {
+    const int top = image.height() * band / bands;
+    const int bottom = image.height() * (band + 1) / bands;
+    QImage rows(image.bits() + qsizetype(top) * image.bytesPerLine(), image.width(), bottom - top,
+                image.bytesPerLine(), image.format());
+    wmf::Canvas canvas(&rows, kWorkBudget);
+    if (!wmf::Player(view, *header, dpi, toImage * QTransform::fromTranslate(0, -top), canvas).play()) {
+      loaded = false;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int band = 1; band < bands; ++band) threads.emplace_back(playBand, band);
+  playBand(0);
+  for (std::thread& t : threads) t.join();
+  if (!loaded) return {};
   return image;
 }
 
