@@ -202,6 +202,17 @@ INSTANTIATE_TEST_SUITE_P(
                           .eof().bytes();
                     },
                     {100, 100}, {{{50, 50}, kRedQ}, {{80, 20}, kNothing}}},
+        DrawingCase{"TallPictureDrawnInBandsIsSeamless",
+                    [] {
+                      // Tall enough to be drawn in several bands at once.
+                      WmfWriter w;
+                      w.setWindowExt(300, 1200).intersectClipRect(0, 100, 300, 1100);
+                      FillWith(w, kRed).ellipse(-300, 0, 600, 1200);
+                      return w.setPolyFillMode(1).polygon({{0, 0}, {300, 0}, {0, 1200}}).eof().bytes();
+                    },
+                    {300, 1200},
+                    {{{150, 50}, kNothing}, {{150, 150}, kRedQ}, {{150, 299}, kRedQ}, {{150, 300}, kRedQ},
+                     {{150, 600}, kRedQ}, {{150, 901}, kRedQ}, {{150, 1150}, kNothing}}},
         DrawingCase{"SetPixel",
                     [] {
                       WmfWriter w;
