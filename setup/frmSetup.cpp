@@ -2,6 +2,8 @@
 
 #include "platform/app.h"
 #include "platform/forms/classic_look.h"
+#include "platform/forms/tab_cycle.h"
+#include "platform/forms/viewport_mouse.h"
 #include "setup/frmOverlay.h"
 #include "setup/frmSound.h"
 #include "setup/number_text.h"
@@ -50,7 +52,6 @@ void frmSetup::Layout() {
   Panel3D3.SetBevelOuter(forms::Bevel::Raised);
   Panel3D3.SetBevelWidth(2);
   Panel3D3.SetAlignment(forms::CaptionAlign::TopCenter);
-  Panel3D3.SetDesignFont("MS Sans Serif", 10, true);
 
   Panel3D4.Move(120, 360, 4650, 660);
   Group(Panel3D4, forms::CaptionAlign::MiddleLeft);
@@ -108,7 +109,7 @@ void frmSetup::Layout() {
 
   // As laid out: boxes cleared, buttons and the scroll bar enabled; the
   // opening steps then set them from the settings.
-  SetTabOrder({&Command3D3, &cmdSetPwd, &ChkPwdEnabled, &cmdShow, &Command3D1, &Dir1, &File1, &List1,
+  forms::SetTabCycle(*this, {&Command3D3, &cmdSetPwd, &ChkPwdEnabled, &cmdShow, &Command3D1, &Dir1, &File1, &List1,
                &Check3D1, &HScroll1, &Check3D2, &cmdSetText, &Check3D3, &cmdSetSound});
   SetInitialFocus(&Command3D3);
 }
@@ -133,6 +134,7 @@ void frmSetup::Connect() {
   auto hint = [](void (frmSetup::*handler)(), frmSetup* self) {
     return [self, handler](int, int, float, float) { (self->*handler)(); };
   };
+  forms::ReportViewportMouse(File1);
   MouseMove = hint(&frmSetup::Form_MouseMove, this);
   Panel3D3.MouseMove = hint(&frmSetup::Panel3D3_MouseMove, this);
   List1.MouseMove = hint(&frmSetup::List1_MouseMove, this);

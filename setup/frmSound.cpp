@@ -1,6 +1,7 @@
 #include "setup/frmSound.h"
 
 #include "platform/forms/classic_look.h"
+#include "platform/forms/tab_cycle.h"
 #include "startup/helpers.h"
 #include "startup/settings.h"
 
@@ -39,7 +40,7 @@ void frmSound::Layout() {
   Panel3D3.SetBevelWidth(1);
   cmdOK.Move(60, 45, 1080, 390);
 
-  SetTabOrder({&cmdOK, &Dir1, &File1});
+  forms::SetTabCycle(*this, {&cmdOK, &Dir1, &File1});
   SetInitialFocus(&cmdOK);
 }
 

@@ -64,7 +64,11 @@ void ApplyClassicLook(Control& root) {
   SetStyleTree(w, true);
   // The controls inside take the palette from here, except the colours a
   // control was given on purpose (a panel's face, a label's text).
-  w->setPalette(w->palette().resolve(ClassicPalette(QApplication::palette())));
+  // (A palette with no colour of its own set resolves to one that sets none
+  // either, which the lists would not inherit: take the classic one whole.)
+  const QPalette own = w->palette();
+  const QPalette classic = ClassicPalette(QApplication::palette());
+  w->setPalette(own.resolveMask() == 0 ? classic : own.resolve(classic));
 }
 
 }  // namespace forms

@@ -1,0 +1,99 @@
+// Pictures of the three configuration dialogs, for looking at their layout:
+// runs only when MURAL_SCREENSHOT_DIR names a folder (scripts/screenshot-dialogs
+// sets it), and then writes setup.png, overlay.png and sound.png there.
+#include <cstdlib>
+#include <thread>
+
+#include <QImage>
+
+#include "tests/support/e2e.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Screenshots : public e2e::Test {
+ protected:
+  std::optional<e2e::WindowInfo> windowNamed(const std::string& name) const {
+    for (const e2e::WindowInfo& w : display.windows())
+      if (w.id != standIn.window() && w.name == name) return w;
+    return std::nullopt;
+  }
+  std::optional<e2e::WindowInfo> topProgramWindow() const {
+    std::optional<e2e::WindowInfo> top;
+    for (const e2e::WindowInfo& w : display.windows())
+      if (w.id != standIn.window()) top = w;
+    return top;
+  }
+  // The window with a few pixels of the desktop around it, so that a control
+  // that sticks out would show.
+  void save(const e2e::WindowInfo& w, const std::filesystem::path& file) const {
+    std::this_thread::sleep_for(600ms);  // let it paint
+    const e2e::Rect area{std::max(0, w.geometry.x - 8), std::max(0, w.geometry.y - 8), w.geometry.width + 16,
+                         w.geometry.height + 16};
+    const e2e::Image shot = display.capture(area);
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x) {
+        const e2e::Rgb c = shot.at(x, y);
+        image.setPixel(x, y, qRgb(c.r, c.g, c.b));
+      }
+    ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG")) << file;
+  }
+};
+
+TEST_F(Screenshots, ThreeDialogs) {
+  const char* folder = std::getenv("MURAL_SCREENSHOT_DIR");
+  if (!folder || !*folder) GTEST_SKIP() << "set MURAL_SCREENSHOT_DIR to take the pictures";
+  const std::filesystem::path out(folder);
+
+  sandbox.writeBmp("pics/sunset.bmp", 300, 160, [](int x, int y) {
+    return e2e::Rgb{static_cast<std::uint8_t>(255 - y), static_cast<std::uint8_t>(x * 120 / 300),
+                    static_cast<std::uint8_t>(60 + y / 2)};
+  });
+  sandbox.writeBmp("pics/meadow.bmp", 64, 64, e2e::Rgb{40, 160, 60});
+  sandbox.writeBmp("pics/winter.bmp", 64, 64, e2e::Rgb{220, 230, 255});
+  sandbox.makeDir("pics/holiday");
+  sandbox.makeDir("pics/family");
+  e2e::WriteFile(sandbox.driveC() / "sounds" / "chime.wav", "RIFF");
+  e2e::WriteFile(sandbox.driveC() / "sounds" / "bell.wav", "RIFF");
+  sandbox.writeSettings({{"GFileDir", "C:\\pics"},
+                         {"GFile", "sunset.bmp"},
+                         {"FileType", "Bitmap"},
+                         {"SwapSpeed", "1500"},
+                         {"ShowAll", "False"},
+                         {"PwdEnabled", "-1"},
+                         {"UseOverlay", "True"},
+                         {"OverlayText", "Gone fishing"},
+                         {"OverlayFont", "DejaVu Serif"},
+                         {"OverlayColor", "65535"},
+                         {"OverlayTextSize", "20"},
+                         {"UseSound", "True"},
+                         {"SoundPath", "C:\\sounds"},
+                         {"SoundName", "chime.wav"}});
+
+  e2e::Process& mural = start({"/C"});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return topProgramWindow().has_value(); }, 15s));
+  const e2e::WindowInfo setup = *topProgramWindow();
+  // No window manager runs: give the dialog the keyboard as one would.
+  ASSERT_TRUE(display.xdotool({"windowfocus", "--sync", std::to_string(setup.id)}));
+  // The pointer over the file list shows the longest hint.
+  display.mouseMove(setup.geometry.x + setup.geometry.width * 3 / 4, setup.geometry.y + 140);
+  save(setup, out / "setup.png");
+
+  // From Cancel back to "Set Text", which opens the overlay dialog.
+  display.key("shift+Tab shift+Tab shift+Tab space");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return windowNamed("Overlay Text").has_value(); }, 10s));
+  const e2e::WindowInfo overlay = *windowNamed("Overlay Text");
+  display.mouseMove(overlay.geometry.x + overlay.geometry.width / 2, overlay.geometry.y + overlay.geometry.height / 2);
+  save(overlay, out / "overlay.png");
+  display.key("Tab space");  // from the message field to OK
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !windowNamed("Overlay Text").has_value(); }, 10s));
+
+  display.key("Tab Tab space");  // on to "Select"
+  ASSERT_TRUE(e2e::WaitUntil([&] { return windowNamed("Sound File").has_value(); }, 10s));
+  save(*windowNamed("Sound File"), out / "sound.png");
+  EXPECT_TRUE(mural.running());
+}
+
+}  // namespace
