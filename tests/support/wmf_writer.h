@@ -59,6 +59,18 @@ class WmfWriter {
     for (size_t i = 0; i < name.size(); i += 2) w.push_back(uint16_t(uint8_t(name[i]) | uint8_t(name[i + 1]) << 8));
     return record(0x02FB, w);
   }
+  WmfWriter& createPalette(const std::vector<uint32_t>& colors) {
+    std::vector<uint16_t> w = {0x0300, u(int(colors.size()))};
+    for (uint32_t c : colors) { w.push_back(lo(c)); w.push_back(hi(c)); }  // red, green, blue, flags
+    return record(0x00F7, w);
+  }
+  WmfWriter& selectPalette(int index) { return record(0x0234, {u(index)}); }
+  // A pattern brush from a packed bitmap (see SolidDib).
+  WmfWriter& createDibPatternBrush(const std::vector<uint16_t>& dib) {
+    std::vector<uint16_t> w = {5, 0};
+    w.insert(w.end(), dib.begin(), dib.end());
+    return record(0x0142, w);
+  }
   WmfWriter& selectObject(int index) { return record(0x012D, {u(index)}); }
   WmfWriter& deleteObject(int index) { return record(0x01F0, {u(index)}); }
 

@@ -213,6 +213,30 @@ INSTANTIATE_TEST_SUITE_P(
                     {300, 1200},
                     {{{150, 50}, kNothing}, {{150, 150}, kRedQ}, {{150, 299}, kRedQ}, {{150, 300}, kRedQ},
                      {{150, 600}, kRedQ}, {{150, 901}, kRedQ}, {{150, 1150}, kNothing}}},
+        DrawingCase{"PaletteIndexColours",
+                    [] {
+                      WmfWriter w;
+                      w.setWindowExt(10, 10).createPalette({kRed, kBlue}).selectPalette(0);
+                      return w.setPixel(1, 1, 0x01000001).setPixel(2, 1, 0x01000000).eof().bytes();
+                    },
+                    {10, 10}, {{{1, 1}, kBlueQ}, {{2, 1}, kRedQ}}},
+        DrawingCase{"OpaqueHatchShowsTheBackground",
+                    [] {
+                      // Horizontal hatch lines every 8 pixels, the background colour between.
+                      WmfWriter w;
+                      w.setWindowExt(40, 40).setBkMode(2).setBkColor(kBlue);
+                      w.createPen(5, 0, 0).selectObject(0).createBrush(2, kRed, 0).selectObject(1);
+                      return w.rectangle(0, 0, 40, 40).eof().bytes();
+                    },
+                    {40, 40}, {{{20, 4}, kBlueQ}, {{20, 12}, kBlueQ}}},
+        DrawingCase{"DibPatternBrush",
+                    [] {
+                      WmfWriter w;
+                      w.setWindowExt(40, 40).createPen(5, 0, 0).selectObject(0);
+                      w.createDibPatternBrush(WmfWriter::SolidDib(8, 8, kBlue)).selectObject(1);
+                      return w.rectangle(0, 0, 20, 40).eof().bytes();
+                    },
+                    {40, 40}, {{{10, 20}, kBlueQ}, {{30, 20}, kNothing}}},
         DrawingCase{"SetPixel",
                     [] {
                       WmfWriter w;
@@ -302,6 +326,23 @@ TEST(WmfText, UpdateCurrentPositionContinuesTheLine) {
   EXPECT_GE(first.left(), 10);
   EXPECT_GT(both.width(), first.width() * 3 / 2);
   EXPECT_EQ(both.top(), first.top());
+}
+
+TEST(WmfText, EscapementAndCharacterSpacing) {
+  auto ink = [](int escapement, std::vector<int> dx) {
+    WmfWriter w;
+    w.setWindowExt(400, 400).setBkMode(1).createFont(-20, "DejaVu Sans", 400, escapement).selectObject(0);
+    w.extTextOut(200, 200, 0, QRect(), "iiii", dx);
+    return InkBounds(platform::PlayMetafile(w.eof().bytes(), 96));
+  };
+  const QRect plain = ink(0, {});
+  const QRect spaced = ink(0, {40, 40, 40, 40});
+  const QRect upward = ink(900, {40, 40, 40, 40});
+  EXPECT_GT(spaced.width(), 110);            // three gaps of 40 pixels
+  EXPECT_LT(plain.width(), 60);
+  EXPECT_GT(upward.height(), 110);           // turned a quarter, counter-clockwise:
+  EXPECT_LT(upward.bottom(), 205);           // it rises from its point
+  EXPECT_LT(upward.width(), 30);
 }
 
 TEST(WmfText, ExtTextOutOpaquesAndClipsToItsRectangle) {
