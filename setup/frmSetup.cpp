@@ -1,5 +1,6 @@
 #include "setup/frmSetup.h"
 
+#include "password/frmSetPwd.h"
 #include "platform/app.h"
 #include "platform/forms/classic_look.h"
 #include "platform/forms/tab_cycle.h"
@@ -12,10 +13,6 @@
 #include "startup/main.h"
 #include "startup/settings.h"
 
-#if __has_include("password/frmSetPwd.h")
-#include "password/frmSetPwd.h"
-#define MURAL_HAVE_SET_PWD 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -281,10 +278,8 @@ void frmSetup::cmdSetSound_Click() {
 }
 
 void frmSetup::cmdSetPwd_Click() {
-#ifdef MURAL_HAVE_SET_PWD
   frmSetPwd dialog;
   dialog.ShowModal();
-#endif
 }
 
 void frmSetup::cmdShow_Click() {

@@ -2,14 +2,45 @@
 
 #include "platform/forms/classic_look.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace forms {
 namespace {
+
+// The keys of the old desktop's scroll bars: Left and Up step back, Right
+// and Down forward; Page Up pages back, Page Down forward; Home and End go
+// to the ends.
+class ScrollBarWidget : public QScrollBar {
+ public:
+  explicit ScrollBarWidget(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    int target = value();
+    switch (e->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Up: target -= singleStep(); break;
+      case Qt::Key_Right:
+      case Qt::Key_Down: target += singleStep(); break;
+      case Qt::Key_PageUp: target -= pageStep(); break;
+      case Qt::Key_PageDown: target += pageStep(); break;
+      case Qt::Key_Home: target = minimum(); break;
+      case Qt::Key_End: target = maximum(); break;
+      default: QScrollBar::keyPressEvent(e); return;
+    }
+    setValue(std::clamp(target, minimum(), maximum()));
+    e->accept();
+  }
+};
+
 QScrollBar* Bar(const Control& c) { return static_cast<QScrollBar*>(c.widget()); }
+
 }  // namespace
 
-HScrollBar::HScrollBar(Control& parent) : Control(new QScrollBar(Qt::Horizontal, ParentWidget(parent))) {
+HScrollBar::HScrollBar(Control& parent) : Control(new ScrollBarWidget(ParentWidget(parent))) {
   QScrollBar* bar = Bar(*this);
   UseClassicStyle(bar);
   bar->setRange(0, 32767);

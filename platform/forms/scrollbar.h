@@ -1,6 +1,7 @@
 // A horizontal scroll bar: a whole-number value between Min and Max, moved
-// by SmallChange with the arrows (buttons or keys) and by LargeChange with
-// a click in the trough or Page Up / Page Down.
+// by SmallChange with the arrow buttons and keys (Left and Up back, Right
+// and Down forward), by LargeChange with a click in the trough or Page Up
+// (back) and Page Down (forward); Home and End go to Min and Max.
 #pragma once
 
 #include "platform/forms/control.h"
