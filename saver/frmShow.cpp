@@ -146,7 +146,11 @@ void frmShow::Picture1_MouseMove(int, int, float x, float y) { CheckMouseMove(x,
 
 void frmShow::Timer1_Timer() {
   ParkCursor();
-  if (!HoldsKeyboard()) GrabInput();  // another client held a grab at first
+  // Another client may have held a grab when the window appeared.
+  if (GrabRetries > 0 && !HoldsKeyboard()) {
+    --GrabRetries;
+    GrabInput();
+  }
 }
 
 void frmShow::Timer2_Timer() {
@@ -205,6 +209,7 @@ void frmShow::Form_Shown() {
     Form_MouseMove(button, shift, x, y);
   };
   GrabInput();
+  GrabRetries = kGrabRetryTicks;
 }
 
 void frmShow::Form_Unload() { OtherScreens.reset(); }
