@@ -4,6 +4,7 @@
 
 frmFileError::frmFileError() {
   SetCaption("File Error");
+  SetControlBox(false);  // it answers no input, not even a close from outside
   SetBorderStyle(forms::BorderStyle::None);
   SetStaysOnTop();
   SetBackColor(forms::RGB(192, 192, 192));

@@ -319,16 +319,19 @@ TEST_F(SaverWindow, OverlaySettingsThatCannotBeAppliedLeaveTheDesignValues) {
   }
 }
 
-TEST_F(SaverWindow, OverlayIsOnOnlyForTheExactWordTrue) {
+TEST_F(SaverWindow, OverlayAndSoundAreOnOnlyForTheExactWordTrue) {
   Bmp("a.bmp", 200, 100);
   Settings.GFile = "a.bmp";
   Settings.OverlayText = "Hello";
+  UseTheSound();
   for (const char* use : {"true", "TRUE", "True ", "-1"}) {
     Settings.UseOverlay = use;
+    Settings.UseSound = use;
     frmShow w;
     Run(w, {}, 10);
     EXPECT_FALSE(w.Label1.Visible()) << use;
     EXPECT_EQ(w.Label1.Caption(), "TEXT OVERLAY") << use;
+    EXPECT_FALSE(SoundPlayedSinceLastLook()) << use;
   }
 }
 
