@@ -61,6 +61,9 @@ void frmOverlay::Layout() {
   // The sample text lets the pointer through, so the picture's hint shows
   // over all of it.
   Label1.Move(60, 60, 4800, 2100);
+  // The saver's own design look, for settings that cannot be applied.
+  Label1.SetDesignFont("MS Sans Serif", 24);
+  Label1.SetForeColor(forms::RGB(0, 255, 255));
   Label1.SetAlignment(forms::Alignment::Center);
   Label1.SetTransparent(true);
   Label1.SetWordWrap(true);
