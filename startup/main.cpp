@@ -41,15 +41,19 @@ std::string Upper(std::string s) {
 void RunSaverUntilDone() {
   // With protection on, every screen stays black from the moment the saver
   // first closes until the right password is given: behind the prompt, and
-  // while the saver window comes back, so the desktop never shows.
+  // while the saver window comes back, so the desktop never shows. The cover
+  // goes up beneath the first saver window already: had it to be mapped
+  // after the saver went, a key typed in between would reach the window
+  // under the pointer on the desktop before the prompt holds the keyboard.
   std::unique_ptr<forms::ScreenCover> cover;
   for (;;) {
+    if (!cover && Settings.PwdEnabled == "-1")
+      cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
     {
       frmShow saver;
       saver.ShowModal();
     }
     if (Settings.PwdEnabled != "-1") return;
-    if (!cover) cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
     {
       frmGetPwd prompt;
       prompt.ShowModal();
