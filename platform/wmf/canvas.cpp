@@ -2,7 +2,25 @@
 
 #include <cmath>
 
+#include <QPainterPathStroker>
+
+#include "platform/wmf/coverage_fill.h"
+
 namespace platform::wmf {
+namespace {
+
+bool IsRectangle(const QPainterPath& path) {
+  if (path.elementCount() != 5) return false;
+  const QRectF box = path.controlPointRect();
+  for (int i = 0; i < 5; ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (i > 0 && !e.isLineTo()) return false;
+    if ((e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom())) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 Canvas::Canvas(QImage* image, uint64_t budget) : image_(image), budget_(budget) {
   painter_ = std::make_unique<QPainter>();
@@ -52,9 +70,21 @@ void Canvas::fillPath(const QPainterPath& path, const QBrush& brush, const Blend
   if (blend.skip || brush.style() == Qt::NoBrush) return;
   charge(path.boundingRect());
   if (measuring()) return;
-  prepare(blend);
   QBrush b = brush;
   if (blend.color) b.setColor(*blend.color);
+  // Solid shapes other than plain rectangles (which QPainter fills fastest)
+  // are filled here.
+  if (b.style() == Qt::SolidPattern && blend.mode == QPainter::CompositionMode_SourceOver &&
+      b.color().alpha() == 255 && !IsRectangle(path)) {
+    FillCoverage(*image_, path, b.color().rgb(), clip_ ? &*clip_ : nullptr);
+    return;
+  }
+  if (const Hatch* hatch = HatchFor(b.style());
+      hatch && blend.mode == QPainter::CompositionMode_SourceOver && b.color().alpha() == 255) {
+    FillCoverage(*image_, path, b.color().rgb(), clip_ ? &*clip_ : nullptr, hatch);
+    return;
+  }
+  prepare(blend);
   painter_->fillPath(path, b);
 }
 
@@ -63,9 +93,16 @@ void Canvas::strokePath(const QPainterPath& path, const QPen& pen, const Blend& 
   const double half = pen.widthF() / 2 + 1;
   charge(path.boundingRect().adjusted(-half, -half, half, half));
   if (measuring()) return;
-  prepare(blend);
   QPen p = pen;
   if (blend.color) p.setColor(*blend.color);
+  // Qt's own one-pixel lines are fast; wider solid ones are filled here.
+  if (p.widthF() > 1 && p.style() == Qt::SolidLine && blend.mode == QPainter::CompositionMode_SourceOver &&
+      p.color().alpha() == 255) {
+    QPainterPathStroker stroker(p);
+    FillCoverage(*image_, stroker.createStroke(path), p.color().rgb(), clip_ ? &*clip_ : nullptr);
+    return;
+  }
+  prepare(blend);
   painter_->strokePath(path, p);
 }
 
@@ -79,7 +116,7 @@ void Canvas::drawImage(const QRectF& target, const QImage& image, const Blend& b
 
 QPainter* Canvas::begin(const QRectF& area, const Blend& blend) {
   charge(area);
-  if (measuring() || blend.skip) return nullptr;
+  if (measuring() || blend.skip || !area.intersects(QRectF(image_->rect()))) return nullptr;
   prepare(blend);
   return painter_.get();
 }

@@ -63,8 +63,10 @@ QImage PlayMetafile(const QByteArray& data, double dpi) {
                                      std::max(1, image.height() / 128));
   std::atomic<bool> loaded = true;
   auto playBand = [&](int band) {
-    const int top = image.height() * band / bands;
-    const int bottom = image.height() * (band + 1) / bands;
+    // Bands start on multiples of eight rows, so that hatches and patterns,
+    // tiled from each band's top, line up across them.
+    const int top = (image.height() * band / bands) & ~7;
+    const int bottom = band + 1 == bands ? image.height() : (image.height() * (band + 1) / bands) & ~7;
     QImage rows(image.bits() + qsizetype(top) * image.bytesPerLine(), image.width(), bottom - top,
                 image.bytesPerLine(), image.format());
     wmf::Canvas canvas(&rows, kWorkBudget);

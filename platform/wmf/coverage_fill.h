@@ -1,0 +1,26 @@
+// Antialiased filling of outlines in one opaque colour, straight into the
+// picture's pixels. Metafiles are mostly solid shapes with solid outlines,
+// and for those this exact-area scanline filler is several times faster than
+// QPainter's antialiasing rasterizer; everything else still goes to QPainter.
+#pragma once
+
+#include <QImage>
+#include <QPainterPath>
+#include <QRegion>
+
+namespace platform::wmf {
+
+// An 8x8 hatch, tiled from the image's top-left: bit x of row y set where
+// the hatch colour goes.
+using Hatch = uint8_t[8];
+
+// The hatch of a QPainter hatch style, or null for other styles.
+const Hatch* HatchFor(Qt::BrushStyle style);
+
+// Fills `path` (in the image's pixels; curves are flattened) with `color`
+// (opaque), with its fill rule, within `clip` when there is one, only where
+// `hatch` (when given) is set. `image` must be ARGB32 premultiplied.
+void FillCoverage(QImage& image, const QPainterPath& path, QRgb color, const QRegion* clip,
+                  const Hatch* hatch = nullptr);
+
+}  // namespace platform::wmf
