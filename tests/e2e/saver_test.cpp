@@ -1,0 +1,202 @@
+// The saver as the desktop sees it: `mural /S` under a private X server, over
+// the grey stand-in, driven through xdotool and read back from the screen.
+#include <dlfcn.h>
+
+#include <thread>
+
+#include "tests/support/e2e.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::kBlack;
+using e2e::Rgb;
+
+constexpr auto kShowTimeout = 15s;  // the sanitizer build starts slowly
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
+
+class Saver : public e2e::Test {
+ protected:
+  explicit Saver(e2e::ScreenSize size = {}) : e2e::Test(size) {}
+
+  // A red picture with a green top-left pixel, so that its placement shows.
+  void pictureSettings(int width, int height, const std::string& file = "red.bmp",
+                       const e2e::KeyValues& more = {}) {
+    sandbox.writeBmp("pics/red.bmp", width, height,
+                     [](int x, int y) { return x == 0 && y == 0 ? kGreen : kRed; });
+    e2e::KeyValues keys = {{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
+                           {"GFile", file},
+                           {"FileType", "Bitmap"},
+                           {"ShowAll", "False"},
+                           {"PwdEnabled", "0"}};
+    keys.insert(keys.end(), more.begin(), more.end());
+    sandbox.writeSettings(keys);
+  }
+
+  // Nothing of the stand-in shows, and the screen's corners are black.
+  bool blackScreen(e2e::Rect area) const {
+    const int right = area.x + area.width - 1, bottom = area.y + area.height - 1;
+    return display.countPixels(e2e::kStandInGrey, area) == 0 && display.pixel(area.x, area.y) == kBlack &&
+           display.pixel(right, area.y) == kBlack && display.pixel(area.x, bottom) == kBlack &&
+           display.pixel(right, bottom) == kBlack;
+  }
+  bool blackScreen() const { return blackScreen(display.screen()); }
+
+  bool pictureShownAt(int left, int top, int width, int height) const {
+    return display.pixel(left, top) == kGreen && display.pixel(left + 1, top) == kRed &&
+           display.countPixels(kRed, {left, top, width, height}) == long(width) * height - 1 &&
+           display.countPixels(kRed) == long(width) * height - 1;
+  }
+
+  void parkPointerFirst() {
+    display.mouseMove(display.width() - 1, display.height() - 1);
+  }
+};
+
+TEST_F(Saver, ShowsThePictureCentredOnBlackAndAKeyEndsItWithoutReachingTheDesktop) {
+  pictureSettings(64, 48);
+  e2e::Process& mural = start({"/S"});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return blackScreen() && pictureShownAt(480, 360, 64, 48); }, kShowTimeout));
+  EXPECT_FALSE(display.canGrabKeyboard()) << "the saver does not hold the keyboard";
+  ASSERT_TRUE(display.key("a"));
+  EXPECT_EQ(mural.waitForExit(3s), 0);
+  EXPECT_TRUE(standIn.keyPresses().empty());
+  EXPECT_TRUE(e2e::WaitUntil([&] { return display.countPixels(e2e::kStandInGrey) > 0; }, 2s));
+}
+
+TEST_F(Saver, AParkedPointerStaysStillTheFirstMoveIsForgivenAndTheNextEndsIt) {
+  parkPointerFirst();
+  pictureSettings(32, 32);
+  e2e::Process& mural = start({"/S"});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return blackScreen() && pictureShownAt(496, 368, 32, 32); }, kShowTimeout));
+  // Parking a parked pointer four times a second is no movement.
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(mural.running()) << "the saver ended with no input";
+
+  // The move is forgiven; so is the park that brings the pointer back during
+  // the grace second. Then the pointer rests in the corner again.
+  ASSERT_TRUE(display.mouseMove(100, 100));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.pointer() == e2e::Point{1023, 767}; }, 2s));
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(mural.running()) << "the first movement was not forgiven";
+
+  ASSERT_TRUE(display.mouseMove(200, 200));
+  EXPECT_EQ(mural.waitForExit(3s), 0);
+}
+
+TEST_F(Saver, AMissingPictureShowsTheNoticeForTwoSecondsThenBlackAndKeysGoNowhere) {
+  pictureSettings(64, 48, "gone.bmp");
+  e2e::Process& mural = start({"/S"});
+  // The notice: a light grey panel in a grey box, centred over the desktop.
+  const Rgb panel{224, 224, 224}, box{192, 192, 192};
+  // 5265 x 1725 twips at 15 twips a pixel: 351 x 115, centred.
+  const int left = (1024 - 351) / 2, top = (768 - 115) / 2;
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.pixel(left + 10, top + 80) == panel; }, kShowTimeout));
+  const auto shownAt = e2e::Clock::now();
+  EXPECT_EQ(display.pixel(left + 2, top + 2), box);
+  EXPECT_EQ(display.pixel(left + 10, top + 10), panel);
+  EXPECT_EQ(display.pixel(left - 3, top - 3), e2e::kStandInGrey);
+  const long darkBlue = display.countPixels({0, 0, 128}, {left, top, 351, 115});
+  EXPECT_GT(darkBlue, 0) << "no dark blue text on the panel";
+
+  // Keys, clicks and moves while it is up neither close it nor end the saver,
+  // and none of them reaches the desktop.
+  display.key("a Escape Return");
+  display.mouseMove(600, 400);
+  display.click(1);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return blackScreen(); }, 5s));
+  const auto closedAfter = e2e::Clock::now() - shownAt;
+  EXPECT_GT(closedAfter, 1500ms) << "the notice closed early";
+  EXPECT_TRUE(mural.running());
+  EXPECT_EQ(display.countPixels(kRed), 0) << "a picture after the notice";
+  EXPECT_TRUE(standIn.keyPresses().empty());
+
+  display.key("b");
+  EXPECT_EQ(mural.waitForExit(3s), 0);
+  EXPECT_TRUE(standIn.keyPresses().empty());
+}
+
+TEST_F(Saver, AllFilesModeGoesThroughTheDirectory) {
+  sandbox.writeBmp("pics/a.bmp", 40, 40, kRed);
+  sandbox.writeBmp("pics/b.bmp", 40, 40, kGreen);
+  sandbox.writeSettings({{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
+                         {"FileType", "Bitmap"},
+                         {"ShowAll", "True"},
+                         {"SwapSpeed", "300"},
+                         {"PwdEnabled", "0"}});
+  e2e::Process& mural = start({"/S"});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed) == 1600; }, kShowTimeout));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kGreen) == 1600; }, 3s));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed) == 1600; }, 3s));
+  EXPECT_TRUE(blackScreen());
+  display.key("x");
+  EXPECT_EQ(mural.waitForExit(3s), 0);
+}
+
+// --- two monitors ------------------------------------------------------------
+
+// Splits the X screen into two RandR monitors, side by side, the left one
+// primary; false when the library or the server cannot do it.
+bool SplitIntoTwoMonitors(_XDisplay* dpy, int width, int height) {
+  void* lib = dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return false;
+  struct Monitor {  // XRRMonitorInfo
+    unsigned long name;
+    int primary, automatic, noutput, x, y, width, height, mwidth, mheight;
+    unsigned long* outputs;
+  };
+  using Alloc = Monitor* (*)(_XDisplay*, int);
+  using Set = void (*)(_XDisplay*, unsigned long, Monitor*);
+  using Free = void (*)(Monitor*);
+  using InternAtom = unsigned long (*)(_XDisplay*, const char*, int);
+  using Root = unsigned long (*)(_XDisplay*);
+  using Sync = int (*)(_XDisplay*, int);
+  auto alloc = reinterpret_cast<Alloc>(dlsym(lib, "XRRAllocateMonitor"));
+  auto set = reinterpret_cast<Set>(dlsym(lib, "XRRSetMonitor"));
+  auto release = reinterpret_cast<Free>(dlsym(lib, "XRRFreeMonitors"));
+  auto intern = reinterpret_cast<InternAtom>(dlsym(RTLD_DEFAULT, "XInternAtom"));
+  auto root = reinterpret_cast<Root>(dlsym(RTLD_DEFAULT, "XDefaultRootWindow"));
+  auto sync = reinterpret_cast<Sync>(dlsym(RTLD_DEFAULT, "XSync"));
+  if (!alloc || !set || !release || !intern || !root || !sync) return false;
+  for (int i = 0; i < 2; ++i) {
+    Monitor* m = alloc(dpy, 0);
+    if (!m) return false;
+    m->name = intern(dpy, i == 0 ? "MURAL-LEFT" : "MURAL-RIGHT", 0);
+    m->primary = i == 0;
+    m->x = i * width / 2;
+    m->y = 0;
+    m->width = width / 2;
+    m->height = height;
+    m->mwidth = width / 2 * 254 / 960;  // 96 DPI
+    m->mheight = height * 254 / 960;
+    set(dpy, root(dpy), m);
+    release(m);
+  }
+  sync(dpy, 0);
+  return true;
+}
+
+class TwoMonitors : public Saver {
+ protected:
+  TwoMonitors() : Saver(e2e::ScreenSize{2048, 768}) {}
+};
+
+TEST_F(TwoMonitors, TheOtherMonitorIsCoveredAndInputOverItCounts) {
+  if (!SplitIntoTwoMonitors(display.connection(), 2048, 768)) GTEST_SKIP() << "no RandR monitors here";
+  display.mouseMove(1023, 767);  // the primary monitor's corner: the parks do not move it
+  pictureSettings(64, 48);
+  e2e::Process& mural = start({"/S"});
+  const e2e::Rect left{0, 0, 1024, 768}, right{1024, 0, 1024, 768};
+  ASSERT_TRUE(e2e::WaitUntil([&] { return blackScreen(left) && blackScreen(right); }, kShowTimeout));
+  EXPECT_TRUE(pictureShownAt(480, 360, 64, 48)) << "the picture is not centred on the primary monitor";
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(mural.running());
+  // Over the other monitor: the first move is forgiven, the next one ends it.
+  display.mouseMove(1500, 300);
+  std::this_thread::sleep_for(1500ms);
+  display.mouseMove(1600, 400);
+  EXPECT_EQ(mural.waitForExit(3s), 0);
+}
+
+}  // namespace
