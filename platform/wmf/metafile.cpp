@@ -13,9 +13,10 @@
 namespace platform {
 namespace {
 
-// Pixels a playback may touch in all before it stops (a few hundred full
-// screens): enough for any real picture, short for a hostile one.
-constexpr uint64_t kWorkBudget = uint64_t(1) << 31;
+// Pixels each band of a playback may touch before it stops (some five
+// hundred full screens): far more than any real picture needs, and a hostile
+// one is done in seconds.
+constexpr uint64_t kWorkBudget = uint64_t(1) << 30;
 
 wmf::ByteView View(const QByteArray& data) {
   return wmf::ByteView(std::span(reinterpret_cast<const uint8_t*>(data.constData()),
