@@ -22,7 +22,7 @@ bool IsRectangle(const QPainterPath& path) {
 
 }  // namespace
 
-Canvas::Canvas(QImage* image, uint64_t budget) : image_(image), budget_(budget) {
+Canvas::Canvas(QImage* image, uint64_t budget, int top) : image_(image), budget_(budget), top_(top) {
   painter_ = std::make_unique<QPainter>();
   restartPainter();
 }
@@ -36,6 +36,7 @@ void Canvas::restartPainter() {
   painter_->setRenderHint(QPainter::Antialiasing, true);
   // GDI stretches bitmaps by dropping and repeating pixels, not smoothing.
   painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter_->setBrushOrigin(0, -top_);
   if (clip_) painter_->setClipRegion(*clip_);
 }
 

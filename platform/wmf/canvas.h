@@ -28,8 +28,9 @@ class Canvas {
   // Measuring: nothing is drawn, bounds() grows.
   Canvas() = default;
   // Painting onto `image` (which must outlive the canvas). `budget` is in
-  // pixels touched, summed over every drawing.
-  Canvas(QImage* image, uint64_t budget);
+  // pixels touched, summed over every drawing. `top` is the image's first
+  // row in the whole picture, for tiling patterns from the picture's corner.
+  Canvas(QImage* image, uint64_t budget, int top = 0);
   ~Canvas();
 
   bool measuring() const { return image_ == nullptr; }
@@ -67,6 +68,7 @@ class Canvas {
   QRectF bounds_;
   uint64_t budget_ = UINT64_MAX;
   uint64_t spent_ = 0;
+  int top_ = 0;
 };
 
 }  // namespace platform::wmf

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -70,13 +71,19 @@ QImage PlayMetafile(const QByteArray& data, double dpi) {
     const int bottom = band + 1 == bands ? image.height() : (image.height() * (band + 1) / bands) & ~7;
     QImage rows(image.bits() + qsizetype(top) * image.bytesPerLine(), image.width(), bottom - top,
                 image.bytesPerLine(), image.format());
-    wmf::Canvas canvas(&rows, kWorkBudget);
+    wmf::Canvas canvas(&rows, kWorkBudget, top);
     if (!wmf::Player(view, *header, dpi, toImage * QTransform::fromTranslate(0, -top), canvas).play()) {
       loaded = false;
     }
   };
   std::vector<std::thread> threads;
-  for (int band = 1; band < bands; ++band) threads.emplace_back(playBand, band);
+  for (int band = 1; band < bands; ++band) {
+    try {
+      threads.emplace_back(playBand, band);
+    } catch (const std::system_error&) {
+      playBand(band);  // no thread to be had: this one draws it
+    }
+  }
   playBand(0);
   for (std::thread& t : threads) t.join();
   if (!loaded) return {};
