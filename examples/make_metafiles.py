@@ -235,6 +235,38 @@ def tiles():
     return m.standard()
 
 
+def mosaic():
+    """A placeable picture of some two thousand records: rings of petals, a
+    fan of lines and a title, for timing a busy metafile."""
+    m = Metafile()
+    m.map_mode(8).window_org(-2000, -1500).window_ext(4000, 3000)
+    m.pen(5, 0, 0).select(0)
+    m.brush(0, rgb(20, 24, 48)).select(1)
+    m.rectangle(-2000, -1500, 2000, 1500)
+    m.delete(1)
+    for ring in range(12, 0, -1):
+        radius = ring * 110
+        petals = 6 + ring * 4
+        for k in range(petals):
+            a = 2 * math.pi * k / petals + ring * 0.3
+            x, y = int(radius * math.cos(a)), int(radius * math.sin(a))
+            shade = (ring * 20 + k * 7) % 256
+            m.brush(0, rgb(shade, 255 - shade, (shade * 3) % 256)).select(1)
+            m.pen(0, 8, rgb(255, 255, 255)).select(2)
+            r = 40 + ring * 6
+            m.ellipse(x - r, y - r, x + r, y + r)
+            m.delete(1).delete(2)
+    m.pen(0, 3, rgb(255, 220, 120)).select(1)
+    for k in range(120):
+        a = 2 * math.pi * k / 120
+        m.move_to(0, 0).line_to(int(1900 * math.cos(a)), int(1400 * math.sin(a)))
+    m.font(-260, "DejaVu Serif", 700).select(2)
+    m.bk_mode(1).text_color(rgb(255, 255, 255)).text_align(6 | 24)
+    m.text_out(0, 1350, "Mosaic")
+    m.eof()
+    return m.placeable((-2000, -1500, 2000, 1500), 600)
+
+
 def seeds():
     """Small files, one group of records each, for the fuzzer to start from."""
     out = {}
@@ -302,7 +334,9 @@ def main():
     parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--seeds", help="also write the fuzz seed corpus into this directory")
     args = parser.parse_args()
-    for name, data in [("landscape.wmf", landscape()), ("chart.wmf", chart()), ("tiles.wmf", tiles())]:
+    samples = [("landscape.wmf", landscape()), ("chart.wmf", chart()), ("tiles.wmf", tiles()),
+               ("mosaic.wmf", mosaic())]
+    for name, data in samples:
         with open(os.path.join(args.out, name), "wb") as f:
             f.write(data)
     if args.seeds:

@@ -21,15 +21,21 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 largest=$(ls -S "$root"/examples/*.wmf 2>/dev/null | head -n 1 || true)
-QT_QPA_PLATFORM=offscreen "$build/wmf_bench" "$work/mixed.wmf" "$runs" ${largest:+"$largest"}
+QT_QPA_PLATFORM=offscreen "$build/wmf_bench" "$work/mixed.wmf" "$runs" ${largest:+"$largest"} \
+  2>/dev/null | tee "$work/mural.txt"
 
-# wmf2gd, the whole program per picture as it is used: median wall time.
+# wmf2gd, the whole program per picture as it is used (it is single-threaded,
+# so wall and processor time agree): median wall time.
 time_wmf2gd() {
   local file=$1 label=$2 times=()
+  # The same size as the player's picture of the file.
+  local wh w h
+  wh=$(grep -F "mural  $label " "$work/mural.txt" | head -n 1 | grep -oE '[0-9]+x[0-9]+' | head -n 1)
+  w=${wh%x*} h=${wh#*x}
   for _ in $(seq "$runs"); do
     local start end
     start=$(date +%s%N)
-    wmf2gd --maxwidth=1920 --maxheight=1080 --maxsize -o "$work/out.png" "$file" 2>/dev/null || true
+    wmf2gd --maxwidth="$w" --maxheight="$h" --maxsize -o "$work/out.png" "$file" 2>/dev/null || true
     end=$(date +%s%N)
     times+=($(( (end - start) / 1000 )))
   done

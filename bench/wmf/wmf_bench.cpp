@@ -5,6 +5,7 @@
 //   wmf_bench OUT.wmf [RUNS] [FILE.wmf...]
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -65,8 +66,14 @@ QByteArray MixedMetafile() {
 
 // With `png`, the picture is also encoded as wmf2gd's output is, to compare
 // like with like.
-double MedianMs(const QByteArray& data, int runs, QSize& size, bool png = false) {
+struct Timing {
+  double wallMs;  // median
+  double cpuMs;   // mean processor time over all threads
+};
+
+Timing Measure(const QByteArray& data, int runs, QSize& size, bool png = false) {
   std::vector<double> times;
+  const std::clock_t cpuStart = std::clock();
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
     const QImage image = platform::PlayMetafile(data, 96);
@@ -78,8 +85,14 @@ double MedianMs(const QByteArray& data, int runs, QSize& size, bool png = false)
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     size = image.size();
   }
+  const double cpu = double(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC / runs;
   std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return {times[times.size() / 2], cpu};
+}
+
+void Report(const char* label, QSize size, Timing t, int runs) {
+  std::printf("mural  %-28s %5dx%-5d %8.2f ms (median of %d; %.1f ms processor time)\n", label,
+              size.width(), size.height(), t.wallMs, runs, t.cpuMs);
 }
 
 }  // namespace
@@ -98,20 +111,16 @@ int main(int argc, char** argv) {
   out.close();
   platform::PlayMetafile(mixed, 96);  // fonts and caches warm
   QSize size;
-  const double ms = MedianMs(mixed, runs, size);
-  std::printf("mural  %-28s %5dx%-5d %8.2f ms (median of %d)\n", "5000 mixed records", size.width(),
-              size.height(), ms, runs);
-  const double withPng = MedianMs(mixed, runs, size, true);
-  std::printf("mural  %-28s %5dx%-5d %8.2f ms (median of %d)\n", "5000 mixed records + PNG",
-              size.width(), size.height(), withPng, runs);
+  Timing t = Measure(mixed, runs, size);
+  Report("5000 mixed records", size, t, runs);
+  t = Measure(mixed, runs, size, true);
+  Report("5000 mixed records + PNG", size, t, runs);
   for (int i = 3; i < argc; ++i) {
     QFile f(argv[i]);
     if (!f.open(QIODevice::ReadOnly)) continue;
     const QByteArray data = f.readAll();
-    const double t = MedianMs(data, runs, size);
-    std::printf("mural  %-28s %5dx%-5d %8.2f ms (median of %d)\n",
-                QFile(argv[i]).fileName().section('/', -1).toLocal8Bit().constData(), size.width(),
-                size.height(), t, runs);
+    Report(QString::fromLocal8Bit(argv[i]).section('/', -1).toLocal8Bit().constData(), size,
+           Measure(data, runs, size), runs);
   }
   return 0;
 }
