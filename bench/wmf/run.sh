@@ -35,7 +35,7 @@ time_wmf2gd() {
   for _ in $(seq "$runs"); do
     local start end
     start=$(date +%s%N)
-    wmf2gd --maxwidth="$w" --maxheight="$h" --maxsize -o "$work/out.png" "$file" 2>/dev/null || true
+    wmf2gd --maxwidth="$w" --maxheight="$h" --maxsize -o "$work/out.png" "$file" >/dev/null 2>&1 || true
     end=$(date +%s%N)
     times+=($(( (end - start) / 1000 )))
   done
