@@ -146,11 +146,10 @@ void frmShow::Picture1_MouseMove(int, int, float x, float y) { CheckMouseMove(x,
 
 void frmShow::Timer1_Timer() {
   ParkCursor();
-  // Another client may have held a grab when the window appeared.
-  if (GrabRetries > 0 && !HoldsKeyboard()) {
-    --GrabRetries;
-    GrabInput();
-  }
+  // Another client may have held a grab when the window appeared: keep
+  // trying for as long as the window is up, so that keys never reach the
+  // desktop behind it once the grab can be had.
+  if (!HoldsKeyboard()) GrabInput();
 }
 
 void frmShow::Timer2_Timer() {
@@ -209,7 +208,6 @@ void frmShow::Form_Shown() {
     Form_MouseMove(button, shift, x, y);
   };
   GrabInput();
-  GrabRetries = kGrabRetryTicks;
 }
 
 void frmShow::Form_Unload() { OtherScreens.reset(); }

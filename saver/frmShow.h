@@ -63,7 +63,4 @@ class frmShow : public forms::Window {
 
   // Black windows over every other screen while the saver is up.
   std::unique_ptr<forms::ScreenCover> OtherScreens;
-  // Ticks of Timer1 left to retry the input grabs on: ten seconds' worth.
-  static constexpr int kGrabRetryTicks = 40;
-  int GrabRetries = 0;
 };

@@ -1,7 +1,6 @@
 #include "setup/frmOverlay.h"
 
 #include "platform/forms/classic_look.h"
-#include "platform/forms/tab_cycle.h"
 #include "platform/forms/msgbox.h"
 #include "setup/number_text.h"
 #include "startup/conversions.h"
@@ -83,7 +82,7 @@ void frmOverlay::Layout() {
   Label2.SetWordWrap(true);
   Label2.SetDesignFont("MS Sans Serif", 8, false);
 
-  forms::SetTabCycle(*this, {&cmdFont, &cmdColor, &Text1, &cmdOk});
+  SetTabOrder({&cmdFont, &cmdColor, &Text1, &cmdOk});
   SetInitialFocus(&Text1);
 }
 

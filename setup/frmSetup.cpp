@@ -3,8 +3,6 @@
 #include "password/frmSetPwd.h"
 #include "platform/app.h"
 #include "platform/forms/classic_look.h"
-#include "platform/forms/tab_cycle.h"
-#include "platform/forms/viewport_mouse.h"
 #include "setup/frmOverlay.h"
 #include "setup/frmSound.h"
 #include "setup/number_text.h"
@@ -106,7 +104,7 @@ void frmSetup::Layout() {
 
   // As laid out: boxes cleared, buttons and the scroll bar enabled; the
   // opening steps then set them from the settings.
-  forms::SetTabCycle(*this, {&Command3D3, &cmdSetPwd, &ChkPwdEnabled, &cmdShow, &Command3D1, &Dir1, &File1, &List1,
+  SetTabOrder({&Command3D3, &cmdSetPwd, &ChkPwdEnabled, &cmdShow, &Command3D1, &Dir1, &File1, &List1,
                &Check3D1, &HScroll1, &Check3D2, &cmdSetText, &Check3D3, &cmdSetSound});
   SetInitialFocus(&Command3D3);
 }
@@ -131,7 +129,6 @@ void frmSetup::Connect() {
   auto hint = [](void (frmSetup::*handler)(), frmSetup* self) {
     return [self, handler](int, int, float, float) { (self->*handler)(); };
   };
-  forms::ReportViewportMouse(File1);
   MouseMove = hint(&frmSetup::Form_MouseMove, this);
   Panel3D3.MouseMove = hint(&frmSetup::Panel3D3_MouseMove, this);
   List1.MouseMove = hint(&frmSetup::List1_MouseMove, this);

@@ -1,7 +1,6 @@
 #include "setup/frmSound.h"
 
 #include "platform/forms/classic_look.h"
-#include "platform/forms/tab_cycle.h"
 #include "startup/helpers.h"
 #include "startup/settings.h"
 
@@ -40,7 +39,7 @@ void frmSound::Layout() {
   Panel3D3.SetBevelWidth(1);
   cmdOK.Move(60, 45, 1080, 390);
 
-  forms::SetTabCycle(*this, {&cmdOK, &Dir1, &File1});
+  SetTabOrder({&cmdOK, &Dir1, &File1});
   SetInitialFocus(&cmdOK);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/forms/qt_support.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFocusEvent>
@@ -22,16 +23,6 @@ void ResumeNext(std::initializer_list<std::function<void()>> steps) {
   }
 }
 
-static int ShiftOf(Qt::KeyboardModifiers m) {
-  return (m & Qt::ShiftModifier ? kShift : 0) | (m & Qt::ControlModifier ? kCtrl : 0) |
-         (m & Qt::AltModifier ? kAlt : 0);
-}
-
-static int ButtonsOf(Qt::MouseButtons b) {
-  return (b & Qt::LeftButton ? kLeftButton : 0) | (b & Qt::RightButton ? kRightButton : 0) |
-         (b & Qt::MiddleButton ? kMiddleButton : 0);
-}
-
 // Turns the widget's Qt events into the control's callbacks. Each control
 // reports only its own events: mouse events never travel on to the parent,
 // and a key event is reported by the control that has the focus.
@@ -39,6 +30,12 @@ class EventBridge : public QObject {
  public:
   EventBridge(Control& control, QWidget* widget) : QObject(widget), control_(control) {
     widget->installEventFilter(this);
+    // Lists and other scrolled controls draw their contents on an inner
+    // viewport, which takes the mouse: its events are the control's own.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget); area && area->viewport()) {
+      area->viewport()->setMouseTracking(true);
+      area->viewport()->installEventFilter(this);
+    }
   }
   ~EventBridge() override { control_.widget_ = nullptr; }
 
@@ -51,11 +48,13 @@ class EventBridge : public QObject {
         const bool move = event->type() == QEvent::MouseMove;
         const MouseHandler& handler = move ? control_.MouseMove : control_.MouseDown;
         if (handler) {
+          QWidget* own = control_.widget_;
+          const QPointF at = widget == own ? e->position() : widget->mapTo(own, e->position());
           const double tpp = platform::TwipsPerPixel();
           const int buttons = ButtonsOf(move ? e->buttons() : e->button());
           QPointer<QWidget> alive(widget);
-          handler(buttons, ShiftOf(e->modifiers()), static_cast<float>(e->position().x() * tpp),
-                  static_cast<float>(e->position().y() * tpp));
+          handler(buttons, ShiftOf(e->modifiers()), static_cast<float>(at.x() * tpp),
+                  static_cast<float>(at.y() * tpp));
           if (!alive || !widget->isVisible()) return true;  // the handler closed the window
         }
         break;

@@ -1,5 +1,6 @@
 #include "platform/forms/cover.h"
 
+#include "platform/forms/qt_support.h"
 #include "platform/screen.h"
 
 #include <QGuiApplication>
@@ -12,11 +13,6 @@
 
 namespace forms {
 namespace {
-
-int ShiftOf(Qt::KeyboardModifiers m) {
-  return (m & Qt::ShiftModifier ? kShift : 0) | (m & Qt::ControlModifier ? kCtrl : 0) |
-         (m & Qt::AltModifier ? kAlt : 0);
-}
 
 class CoverWidget : public QWidget {
  public:

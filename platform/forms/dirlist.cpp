@@ -2,7 +2,6 @@
 
 #include "platform/forms/classic_look.h"
 #include "platform/forms/qt_support.h"
-#include "platform/forms/viewport_mouse.h"
 #include "platform/paths.h"
 
 #include <QKeyEvent>
@@ -88,7 +87,6 @@ static QListWidget* ListOf(const Control& c) { return static_cast<QListWidget*>(
 DirList::DirList(Control& parent) : Control(new DirListWidget(ParentWidget(parent), *this)) {
   QListWidget* list = ListOf(*this);
   UseClassicStyle(list);
-  ReportViewportMouse(*this);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setFocusPolicy(Qt::StrongFocus);
   list->setItemDelegate(new IndentDelegate(list));

@@ -2,7 +2,6 @@
 
 #include "platform/forms/classic_look.h"
 #include "platform/forms/qt_support.h"
-#include "platform/forms/viewport_mouse.h"
 
 #include <QListWidget>
 
@@ -14,7 +13,6 @@ QListWidget* ListOf(const Control& c) { return static_cast<QListWidget*>(c.widge
 ListBox::ListBox(Control& parent) : Control(new QListWidget(ParentWidget(parent))) {
   QListWidget* list = ListOf(*this);
   UseClassicStyle(list);
-  ReportViewportMouse(*this);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int) {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QString>
+#include <Qt>
 
 #include <cmath>
 #include <string>
@@ -18,6 +19,16 @@ inline std::string FromQString(const QString& s) { return s.toUtf8().toStdString
 
 inline QColor ToQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 inline Color FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+inline int ShiftOf(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? kShift : 0) | (m & Qt::ControlModifier ? kCtrl : 0) |
+         (m & Qt::AltModifier ? kAlt : 0);
+}
+
+inline int ButtonsOf(Qt::MouseButtons b) {
+  return (b & Qt::LeftButton ? kLeftButton : 0) | (b & Qt::RightButton ? kRightButton : 0) |
+         (b & Qt::MiddleButton ? kMiddleButton : 0);
+}
 
 inline int TwipsToPixels(double twips) {
   return static_cast<int>(std::lround(twips / platform::TwipsPerPixel()));

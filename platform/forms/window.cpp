@@ -62,7 +62,9 @@ namespace {
 QWidget* NewTopLevel() {
   auto* w = new QWidget(nullptr, Qt::Window | Qt::Dialog);
   w->setAttribute(Qt::WA_DeleteOnClose, false);
-  w->setFocusPolicy(Qt::StrongFocus);
+  // The window itself is no stop for Tab: the focus goes round its controls,
+  // and keys reach the window when none of them has it.
+  w->setFocusPolicy(Qt::NoFocus);
   return w;
 }
 

@@ -42,7 +42,8 @@ class Window : public Control {
   // button.
   void SetDefaultButton(CommandButton* button) { default_ = button; }
   void SetCancelButton(CommandButton* button) { cancel_ = button; }
-  // The order in which Tab moves the focus.
+  // The order in which Tab and Shift+Tab move the focus round the controls
+  // (those disabled or hidden at the moment are passed over).
   void SetTabOrder(const std::vector<Control*>& order);
   // The control that gets the focus when the window appears; when it is
   // disabled then, the first enabled control of the tab order gets it.

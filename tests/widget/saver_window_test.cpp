@@ -18,6 +18,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -487,17 +490,23 @@ TEST_F(SaverWindow, ThePointerTimerParksTheCornerFourTimesASecond) {
   Bmp("a.bmp", 200, 100);
   Settings.GFile = "a.bmp";
   frmShow w;
+  QScreen* screen = QGuiApplication::primaryScreen();
   std::vector<float> xs;
+  bool inCorner = false;
+  // The first park really moves the pointer, and the platform may report
+  // that as the (forgiven) first movement; so after it only the pointer's
+  // place is looked at, and the record is forgotten to see the next park.
   Run(w, {{240, [&] { xs.push_back(LastX); }},
           {260, [&] {
-             xs.push_back(LastX);
+             inCorner = QCursor::pos(screen) == screen->geometry().bottomRight();
              LastX = 1;  // forget the park
            }},
           {490, [&] { xs.push_back(LastX); }},
           {510, [&] { xs.push_back(LastX); }}},
       600);
   const auto corner = static_cast<float>(platform::ScreenWidthTwips());
-  EXPECT_EQ(xs, (std::vector<float>{0, corner, 1, corner}));
+  EXPECT_TRUE(inCorner);
+  EXPECT_EQ(xs, (std::vector<float>{0, 1, corner}));
 }
 
 }  // namespace
