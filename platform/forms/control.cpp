@@ -68,6 +68,9 @@ class EventBridge : public QObject {
         }
         break;
       }
+      case QEvent::Show:
+        if (widget == control_.widget_) control_.Settle();
+        break;
       case QEvent::FocusIn:
       case QEvent::FocusOut:
         ReportFocus(widget, static_cast<QFocusEvent*>(event));
@@ -113,10 +116,10 @@ Control::~Control() { delete widget_; }
 
 QWidget* Control::ParentWidget(Control& parent) { return parent.widget_; }
 
-int Control::Left() const { return PixelsToTwips(widget_->x()); }
-int Control::Top() const { return PixelsToTwips(widget_->y()); }
-int Control::Width() const { return PixelsToTwips(widget_->width()); }
-int Control::Height() const { return PixelsToTwips(widget_->height()); }
+int Control::Left() const { Settle(); return PixelsToTwips(widget_->x()); }
+int Control::Top() const { Settle(); return PixelsToTwips(widget_->y()); }
+int Control::Width() const { Settle(); return PixelsToTwips(widget_->width()); }
+int Control::Height() const { Settle(); return PixelsToTwips(widget_->height()); }
 void Control::SetLeft(int twips) { widget_->move(TwipsToPixels(twips), widget_->y()); }
 void Control::SetTop(int twips) { widget_->move(widget_->x(), TwipsToPixels(twips)); }
 void Control::SetWidth(int twips) { widget_->resize(std::max(0, TwipsToPixels(twips)), widget_->height()); }
@@ -127,7 +130,10 @@ void Control::Move(int left, int top, int width, int height) {
 }
 
 bool Control::Visible() const { return !widget_->isHidden(); }
-void Control::SetVisible(bool visible) { widget_->setVisible(visible); }
+void Control::SetVisible(bool visible) {
+  if (visible) Settle();
+  widget_->setVisible(visible);
+}
 bool Control::Enabled() const { return widget_->isEnabled(); }
 void Control::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
 void Control::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }

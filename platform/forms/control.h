@@ -93,6 +93,9 @@ class Control {
   static QWidget* ParentWidget(Control& parent);
   // Called after the font changed, for controls that size themselves to it.
   virtual void FontChanged() {}
+  // Called before the geometry is read or the control is shown, for controls
+  // that put off sizing themselves until then.
+  virtual void Settle() const {}
 
  private:
   friend class EventBridge;

@@ -53,7 +53,13 @@ void Label::SetAccessKeyTarget(Control& field) {
 }
 
 void Label::Fit() {
-  if (!autoSize_) return;
+  fitPending_ = autoSize_;
+  if (widget()->isVisible()) Settle();
+}
+
+void Label::Settle() const {
+  if (!fitPending_) return;
+  fitPending_ = false;
   auto* label = static_cast<QLabel*>(widget());
   if (wordWrap_) {
     label->resize(label->width(), label->heightForWidth(label->width()));

@@ -29,7 +29,11 @@ class Label : public Control {
 
  private:
   void FontChanged() override { Fit(); }
+  // Measuring text loads the fonts, which takes a good part of a start-up:
+  // a label fits itself only once its size is looked at or it is shown.
   void Fit();
+  void Settle() const override;
+  mutable bool fitPending_ = false;
   bool autoSize_ = false;
   bool wordWrap_ = false;
 };
