@@ -8,7 +8,9 @@ namespace platform::wmf {
 Player::Player(ByteView data, const MetafileHeader& header, double dpi, const QTransform& frame,
                Canvas& canvas)
     : data_(data), header_(header), dpi_(dpi), frame_(frame), canvas_(canvas),
-      objects_(std::clamp<size_t>(header.objectCount, 16, kMaxObjects)) {
+      // The header's object count is often wrong (or zero): the table takes
+      // up to the cap whatever it says.
+      objects_(kMaxObjects) {
   // The default font of a display context: the system font, some 16 pixels.
   dc_.font.height = -13;
   dc_.font.weight = 700;

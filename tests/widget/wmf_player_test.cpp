@@ -158,6 +158,16 @@ INSTANTIATE_TEST_SUITE_P(
                       return w.rectangle(0, 0, 100, 100).eof().bytes();
                     },
                     {100, 100}, {{{50, 50}, kBlueQ}}},
+        DrawingCase{"MoreObjectsThanTheHeaderSays",
+                    [] {
+                      // The header claims one object; twenty live at once.
+                      WmfWriter w;
+                      w.setWindowExt(100, 100);
+                      for (int i = 0; i < 19; ++i) w.createPen(5, 0, 0);
+                      w.selectObject(18).createBrush(0, kBlue).selectObject(19);
+                      return w.rectangle(0, 0, 100, 100).eof().bytes(1);
+                    },
+                    {100, 100}, {{{50, 50}, kBlueQ}}},
         DrawingCase{"RestoreDcRelativeAndAbsolute",
                     [] {
                       WmfWriter w;
