@@ -47,11 +47,13 @@ class Canvas {
   QPainter* begin(const QRectF& area, const Blend& blend);
 
   // Direct access to the pixels (flood fill): the painter is closed while
-  // the callback runs, which may touch the whole picture and pays for it.
+  // the callback runs, which may visit the whole picture several times over
+  // pixel by pixel; it pays as much as a few dozen full-picture fills.
   template <typename Fn>
   void withPixels(Fn&& fn) {
     if (!image_) return;
-    charge(QRectF(image_->rect()));
+    const QRectF all(image_->rect());
+    for (int i = 0; i < 32; ++i) charge(all);
     painter_->end();
     fn(*image_);
     restartPainter();

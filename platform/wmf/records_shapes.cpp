@@ -213,38 +213,36 @@ void Player::drawRegion(const Region& region, int how, const Params& p) {
 }
 
 void Player::floodFill(const QPointF& at, ColorRef ref, bool surface) {
-  const QColor fill = color(dc_.brush.color);
+  const QRgb paint = color(dc_.brush.color).rgb() | 0xFF000000u;
   const QRgb target = color(ref).rgb() | 0xFF000000u;
   canvas_.withPixels([&](QImage& image) {
+    const int width = image.width(), height = image.height();
     const int x0 = int(std::floor(at.x())), y0 = int(std::floor(at.y()));
-    if (!image.rect().contains(x0, y0)) return;
-    const QRgb paint = fill.rgba() | 0xFF000000u;
-    auto pixel = [&](int x, int y) -> QRgb& { return reinterpret_cast<QRgb*>(image.scanLine(y))[x]; };
+    if (x0 < 0 || y0 < 0 || x0 >= width || y0 >= height) return;
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
     // Border mode fills up to the border colour; surface mode fills the
     // area of that colour. A pixel already painted stops the fill either way.
-    auto fillable = [&](int x, int y) {
-      const QRgb v = pixel(x, y);
-      if (v == paint) return false;
-      const bool isTarget = v == target;
-      return surface ? isTarget : !isTarget;
-    };
-    if (!fillable(x0, y0)) return;
+    auto fillable = [&](QRgb v) { return v != paint && (surface ? v == target : v != target); };
+    if (!fillable(row(y0)[x0])) return;
     std::vector<QPoint> stack{{x0, y0}};
     while (!stack.empty()) {
       const QPoint seed = stack.back();
       stack.pop_back();
-      const int y = seed.y();
-      if (!fillable(seed.x(), y)) continue;
+      QRgb* line = row(seed.y());
+      if (!fillable(line[seed.x()])) continue;
       int left = seed.x(), right = seed.x();
-      while (left > 0 && fillable(left - 1, y)) --left;
-      while (right + 1 < image.width() && fillable(right + 1, y)) ++right;
-      for (int x = left; x <= right; ++x) pixel(x, y) = paint;
-      for (const int ny : {y - 1, y + 1}) {
-        if (ny < 0 || ny >= image.height()) continue;
+      while (left > 0 && fillable(line[left - 1])) --left;
+      while (right + 1 < width && fillable(line[right + 1])) ++right;
+      std::fill(line + left, line + right + 1, paint);
+      for (const int y : {seed.y() - 1, seed.y() + 1}) {
+        if (y < 0 || y >= height) continue;
+        const QRgb* next = row(y);
         bool inRun = false;
         for (int x = left; x <= right; ++x) {
-          const bool f = fillable(x, ny);
-          if (f && !inRun) stack.push_back({x, ny});
+          const bool f = fillable(next[x]);
+          if (f && !inRun) stack.push_back({x, y});
           inRun = f;
         }
       }

@@ -89,6 +89,10 @@ class WmfWriter {
   }
   WmfWriter& polygon(std::initializer_list<QPoint> points) { return poly(0x0324, points); }
   WmfWriter& polyline(std::initializer_list<QPoint> points) { return poly(0x0325, points); }
+  // Mode 0 fills up to a border of the colour, mode 1 the area of it.
+  WmfWriter& extFloodFill(int x, int y, uint32_t c, int mode) {
+    return record(0x0548, {u(mode), lo(c), hi(c), u(y), u(x)});
+  }
   WmfWriter& setPixel(int x, int y, uint32_t c) { return record(0x041F, {lo(c), hi(c), u(y), u(x)}); }
 
   WmfWriter& textOut(int x, int y, const std::string& text) {

@@ -247,6 +247,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return w.rectangle(0, 0, 20, 40).eof().bytes();
                     },
                     {40, 40}, {{{10, 20}, kBlueQ}, {{30, 20}, kNothing}}},
+        DrawingCase{"FloodFillUpToABorderAndOverASurface",
+                    [] {
+                      // A blue ring; a red fill inside it stops at the ring, then a
+                      // surface fill turns the ring itself red.
+                      WmfWriter w;
+                      w.setWindowExt(100, 100).createPen(0, 6, kBlue).selectObject(0);
+                      w.createBrush(1, 0).selectObject(1).ellipse(20, 20, 80, 80);
+                      w.createBrush(0, kRed).selectObject(2).extFloodFill(50, 50, kBlue, 0);
+                      w.createBrush(0, WmfWriter::Rgb(0, 255, 0)).selectObject(3).extFloodFill(50, 20, kBlue, 1);
+                      return w.eof().bytes();
+                    },
+                    {100, 100},
+                    {{{50, 50}, kRedQ}, {{50, 20}, QColor(0, 255, 0)}, {{80, 50}, QColor(0, 255, 0)}, {{5, 5}, kNothing}}},
         DrawingCase{"SetPixel",
                     [] {
                       WmfWriter w;
