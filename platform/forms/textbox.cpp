@@ -53,8 +53,8 @@ void TextBox::SetPasswordChar(char mask) {
   }
   // One style per mask character, kept for the program's life: a widget does
   // not own the style it is given.
-  static std::map<char, MaskStyle*> styles;
-  MaskStyle*& style = styles[mask];
+  static auto* styles = new std::map<char, MaskStyle*>;
+  MaskStyle*& style = (*styles)[mask];
   if (!style) style = new MaskStyle(mask);
   edit->setStyle(style);
   edit->setEchoMode(QLineEdit::Password);
