@@ -139,4 +139,26 @@ TEST_F(SetupKeyboard, CancelAfterChangesInTheDialogAndASubDialogWritesNothing) {
   EXPECT_EQ(sandbox.readSettingsRaw(), before);
 }
 
+TEST_F(SetupKeyboard, ASaveThatFailsIsReportedNamingTheSettingsFile) {
+  // A plain file where the settings directory should be: no write can succeed.
+  e2e::WriteFile(sandbox.configHome() / "mural", "not a directory");
+  e2e::Process& mural = openSetup();
+  const std::optional<e2e::WindowInfo> dialog = windowNamed("MURAL");  // the toolkit titles it so too
+  keys("Tab Tab Tab Tab Return");  // Cancel, Set, password Enabled, Show, OK
+  std::optional<e2e::WindowInfo> box;
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        box = windowNamed("MURAL");
+        return box && (!dialog || box->id != dialog->id);
+      },
+      10s))
+      << "no message box titled MURAL";
+  EXPECT_TRUE(mural.running()) << "the program ended without saying the save failed";
+  EXPECT_TRUE(display.xdotool({"windowfocus", "--sync", std::to_string(box->id)}));
+  std::this_thread::sleep_for(300ms);
+  keys("Return");
+  EXPECT_EQ(mural.waitForExit(10s), 0);
+  EXPECT_EQ(e2e::ReadFile(sandbox.configHome() / "mural"), "not a directory");
+}
+
 }  // namespace
