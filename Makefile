@@ -39,8 +39,8 @@ install: build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
-# libFuzzer targets (clang, ASan + UBSan). `make fuzz-smoke` runs each briefly
-# over its seed corpus; `make fuzz FUZZ_SECONDS=600` runs them longer.
+# libFuzzer targets (clang, ASan + UBSan). `make fuzz` runs each briefly
+# over its seed corpus for FUZZ_SECONDS (make test gives each 20 s).
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 30
 

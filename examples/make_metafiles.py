@@ -198,13 +198,13 @@ def chart():
         a0, a1 = math.radians(angles[i]), math.radians(angles[i + 1])
         m.pie(100, 100, 500, 500, int(300 + 300 * math.cos(a0)), int(300 + 300 * math.sin(a0)),
               int(300 + 300 * math.cos(a1)), int(300 + 300 * math.sin(a1)))
-    m.pen(2, 1, rgb(60, 60, 60)).select(5)
+    m.pen(2, 1, rgb(150, 150, 150)).select(5)
     for y in range(100, 600, 100):
         m.move_to(540, y).line_to(780, y)
     m.pen(0, 6, rgb(200, 30, 30)).select(6)
     m.polyline([(540, 120), (600, 260), (660, 220), (720, 420), (780, 380)])
     m.font(-28, "DejaVu Sans", 400, 900).select(7)
-    m.bk_mode(1).text_color(rgb(20, 20, 20))
+    m.bk_mode(1).text_color(rgb(235, 235, 235))  # shown on the saver's black
     m.text_out(525, 150, "Quarterly share")
     m.font(-36, "DejaVu Sans", 700).select(8)
     m.text_align(6).text_out(300, 580, "Pie chart")
