@@ -28,9 +28,11 @@ run: build
 	cd examples && ../$(BUILD)/mural /C
 
 # Every test (unit, widget, end-to-end), in the plain and the sanitizer build.
+# Leaks that system libraries keep on purpose (tests/lsan.supp) are not
+# reported; the programs the end-to-end tests start inherit the setting.
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j 4
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j 4
+	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j 4
 	$(MAKE) fuzz FUZZ_SECONDS=20
 
 install: build
