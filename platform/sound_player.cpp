@@ -3,17 +3,13 @@
 // the wave's own format, so that SDL converts to whatever the hardware wants.
 #include "platform/sound_player.h"
 
+#include "platform/host_file.h"
 #include "platform/sound.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -32,35 +28,6 @@ constexpr uint64_t kStallAllowanceMilliseconds = 2000;
 constexpr uint32_t kDrainMarginMilliseconds = 20;
 constexpr Uint16 kDeviceBufferFrames = 1024;
 
-// The whole of a regular file, or nullopt when it is missing, not a regular
-// file (a FIFO would block the reader), unreadable or larger than the cap.
-std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::vector<uint8_t>> result;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-      static_cast<uint64_t>(info.st_size) <= kMaxWaveFileBytes) {
-    // Only the size seen here is read, even when the file grows meanwhile.
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = 0;
-    bool failed = false;
-    while (filled < bytes.size()) {
-      const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) { failed = true; break; }
-      if (got == 0) break;
-      filled += static_cast<std::size_t>(got);
-    }
-    if (!failed) {
-      bytes.resize(filled);
-      result = std::move(bytes);
-    }
-  }
-  ::close(fd);
-  return result;
-}
-
 // PCM samples in some SDL audio format, ready to queue.
 struct Sound {
   SDL_AudioSpec spec{};
@@ -74,7 +41,7 @@ struct WaveBufferFree {
 using WaveBuffer = std::unique_ptr<Uint8, WaveBufferFree>;
 
 // Decodes a wave file's bytes; false when SDL's loader refuses them.
-bool DecodeWave(const std::vector<uint8_t>& bytes, SDL_AudioSpec& spec, WaveBuffer& samples,
+bool DecodeWave(const std::string& bytes, SDL_AudioSpec& spec, WaveBuffer& samples,
                 std::size_t& length) {
   if (bytes.empty()) return false;
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -176,7 +143,7 @@ bool PlayWaveFile(const std::string& hostPath) {
   WaveBuffer samples;
   {
     // The file's bytes are let go of once decoded, before the long wait.
-    const auto bytes = ReadSmallFile(hostPath);
+    const auto bytes = ReadRegularFile(hostPath, kMaxWaveFileBytes);
     if (!bytes || !DecodeWave(*bytes, sound.spec, samples, sound.length)) return false;
   }
   if (sound.length == 0) return true;  // a wave of no samples plays as silence
