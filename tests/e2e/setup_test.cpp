@@ -161,4 +161,44 @@ TEST_F(SetupKeyboard, ASaveThatFailsIsReportedNamingTheSettingsFile) {
   EXPECT_EQ(e2e::ReadFile(sandbox.configHome() / "mural"), "not a directory");
 }
 
+TEST_F(SetupKeyboard, ShowRunsTheSaverAndWithProtectionOnlyTheRightPasswordReturnsToTheDialog) {
+  e2e::KeyValues settings = stored;
+  for (auto& [key, value] : settings) {
+    if (key == "PwdEnabled") value = "-1";
+    if (key == "PwdCurrent") value = "pw";  // an older plain value
+  }
+  sandbox.writeSettings(settings);
+  const std::optional<std::string> before = sandbox.readSettingsRaw();
+  e2e::Process& mural = openSetup();
+  auto saverUp = [&] {
+    for (const e2e::WindowInfo& w : display.fullScreenWindows())
+      if (w.pid == mural.pid()) return true;
+    return false;
+  };
+  keys("Tab Tab Tab space");  // Cancel, Set, password Enabled, Show: press it
+  ASSERT_TRUE(e2e::WaitUntil(saverUp, 10s)) << "Show did not start the saver";
+  std::this_thread::sleep_for(500ms);
+
+  // A key ends the saver; the prompt then guards the way back. Esc on it
+  // brings the saver back, as in saver mode.
+  keys("a");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return windowNamed("Password").has_value(); }, 10s));
+  std::this_thread::sleep_for(300ms);
+  keys("Escape");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !windowNamed("Password").has_value(); }, 10s));
+  std::this_thread::sleep_for(1500ms);  // past the forgiven first movement
+  keys("a");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return windowNamed("Password").has_value(); }, 10s))
+      << "the saver did not come back after Esc";
+  std::this_thread::sleep_for(300ms);
+  display.type("pw");
+  keys("Return");
+
+  // The right password: back in the dialog, no saver and no cover left.
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !windowNamed("Password").has_value() && !saverUp(); }, 10s));
+  EXPECT_TRUE(mural.running()) << "the test ended the program instead of returning to the dialog";
+  EXPECT_EQ(sandbox.readSettingsRaw(), before);
+  EXPECT_TRUE(standIn.keyPresses().empty()) << "a key reached the desktop";
+}
+
 }  // namespace
