@@ -19,22 +19,23 @@ class Helpers : public ::testing::Test {
 struct CenterCase {
   const char* name;
   int width, height;  // twips
-  forms::WindowState state;
+  int top, left;      // twips, as the arithmetic gives them
 };
 
-TEST_F(Helpers, CenterFormRoundsHalvesToEvenAndKeepsTheTopAndLeftOnScreen) {
-  const int sw = platform::ScreenWidthTwips(), sh = platform::ScreenHeightTwips();
-  const double tpp = platform::TwipsPerPixel();
-  for (const CenterCase& c : {CenterCase{"small", 4515, 2025, forms::WindowState::Normal},
-                              CenterCase{"taller than the screen", 3000, sh + 3000, forms::WindowState::Normal},
-                              CenterCase{"wider than the screen", sw + 1500, 2000, forms::WindowState::Normal}}) {
+TEST_F(Helpers, CenterFormPutsTheWindowInTheMiddleAndNeverOffTheTopOrLeft) {
+  // The offscreen screen: 800 x 800 pixels at 96 DPI, 12000 x 12000 twips.
+  ASSERT_EQ(platform::ScreenWidthTwips(), 12000);
+  ASSERT_EQ(platform::ScreenHeightTwips(), 12000);
+  const double onePixel = platform::TwipsPerPixel();
+  for (const CenterCase& c : {CenterCase{"small", 4515, 2025, 4988, 3742},
+                              CenterCase{"taller than the screen", 3000, 13500, 0, 4500},
+                              CenterCase{"wider than the screen", 13500, 2010, 4995, 0}}) {
     forms::Window w;
     w.Move(150, 150, c.width, c.height);
     CenterForm(w);
-    const long top = RoundHalfEven((sh - w.Height()) / 2.0);
-    const long left = RoundHalfEven((sw - w.Width()) / 2.0);
-    EXPECT_NEAR(w.Top(), top < 0 ? 0 : top, tpp) << c.name;
-    EXPECT_NEAR(w.Left(), left < 0 ? 0 : left, tpp) << c.name;
+    // Positions land on whole pixels, so they are read back to the pixel.
+    EXPECT_NEAR(w.Top(), c.top, onePixel) << c.name;
+    EXPECT_NEAR(w.Left(), c.left, onePixel) << c.name;
   }
 }
 
