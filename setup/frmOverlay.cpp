@@ -2,7 +2,6 @@
 
 #include "platform/forms/classic_look.h"
 #include "platform/forms/msgbox.h"
-#include "setup/number_text.h"
 #include "startup/conversions.h"
 #include "startup/helpers.h"
 #include "startup/settings.h"

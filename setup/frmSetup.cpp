@@ -5,7 +5,6 @@
 #include "platform/forms/classic_look.h"
 #include "setup/frmOverlay.h"
 #include "setup/frmSound.h"
-#include "setup/number_text.h"
 #include "startup/conversions.h"
 #include "startup/helpers.h"
 #include "startup/main.h"

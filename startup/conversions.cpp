@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -59,5 +60,11 @@ double NumberFromText(std::string_view text) {
 }
 
 std::string DecimalText(long value) { return std::to_string(value); }
+
+std::string NumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
 
 long HalfOf(double x) { return RoundHalfEven(x) / 2; }

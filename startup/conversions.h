@@ -15,6 +15,10 @@ double NumberFromText(std::string_view text);
 // A number as plain decimal digits ("1000", "-5").
 std::string DecimalText(long value);
 
+// A number as the dialogs show it: whole numbers as plain digits ("1000"),
+// others with their fraction ("12.5").
+std::string NumberText(double value);
+
 // x \ 2: the operand rounded to a whole number (half to even), the quotient
 // truncated towards zero.
 long HalfOf(double x);
