@@ -101,4 +101,11 @@ TEST(Numbers, NumberFromTextNeedsTheWholeTextToBeANumber) {
     EXPECT_THROW(NumberFromText(bad), forms::Error) << bad;
 }
 
+TEST(Numbers, NumbersShownAsTextAreWholeDigitsOrKeepTheirFraction) {
+  EXPECT_EQ(NumberText(1000), "1000");
+  EXPECT_EQ(NumberText(0), "0");
+  EXPECT_EQ(NumberText(12.5), "12.5");
+  EXPECT_EQ(DecimalText(-5), "-5");
+}
+
 }  // namespace
