@@ -10,13 +10,6 @@ namespace {
 
 constexpr long kScreenAndScalableFonts = forms::kFontScreenFonts | forms::kFontScalableOnly;  // 0x20001
 
-void Group(forms::SSPanel& panel, forms::CaptionAlign align) {
-  panel.SetBevelOuter(forms::Bevel::Raised);
-  panel.SetBevelInner(forms::Bevel::Inset);
-  panel.SetBevelWidth(1);
-  panel.SetAlignment(align);
-}
-
 // A number stored as text, as a colour property takes it.
 forms::Color ColorFromText(const std::string& text) { return RoundHalfEven(NumberFromText(text)); }
 
@@ -44,16 +37,16 @@ void frmOverlay::Layout() {
   Panel3D4.SetBevelWidth(2);
 
   Panel3D3.Move(120, 120, 5160, 600);
-  Group(Panel3D3, forms::CaptionAlign::MiddleLeft);
+  Panel3D3.SetGroupStyle(forms::CaptionAlign::MiddleLeft);
   cmdFont.Move(1710, 105, 1500, 390);
   cmdColor.Move(3450, 105, 1500, 390);
 
   Panel3D2.Move(120, 810, 5160, 600);
-  Group(Panel3D2, forms::CaptionAlign::MiddleLeft);
+  Panel3D2.SetGroupStyle(forms::CaptionAlign::MiddleLeft);
   Text1.Move(1200, 120, 3840, 360);
 
   Panel3D1.Move(120, 1500, 5160, 2640);
-  Group(Panel3D1, forms::CaptionAlign::TopCenter);
+  Panel3D1.SetGroupStyle(forms::CaptionAlign::TopCenter);
   Picture1.Move(120, 300, 4920, 2220);
   Picture1.SetBackColor(forms::RGB(255, 255, 255));
   // The sample text lets the pointer through, so the picture's hint shows

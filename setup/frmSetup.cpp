@@ -19,13 +19,6 @@ namespace {
 constexpr int kDelayMin = 1;
 constexpr int kDelayMax = 5000;
 
-void Group(forms::SSPanel& panel, forms::CaptionAlign align) {
-  panel.SetBevelOuter(forms::Bevel::Raised);
-  panel.SetBevelInner(forms::Bevel::Inset);
-  panel.SetBevelWidth(1);
-  panel.SetAlignment(align);
-}
-
 }  // namespace
 
 frmSetup::frmSetup() {
@@ -48,33 +41,33 @@ void frmSetup::Layout() {
   Panel3D3.SetAlignment(forms::CaptionAlign::TopCenter);
 
   Panel3D4.Move(120, 360, 4650, 660);
-  Group(Panel3D4, forms::CaptionAlign::MiddleLeft);
+  Panel3D4.SetGroupStyle(forms::CaptionAlign::MiddleLeft);
   List1.Move(1320, 60, 3240, 540);
 
   Panel3D2.Move(120, 1110, 4650, 2850);
-  Group(Panel3D2, forms::CaptionAlign::TopCenter);
+  Panel3D2.SetGroupStyle(forms::CaptionAlign::TopCenter);
   Dir1.Move(90, 270, 2190, 1920);
   File1.Move(2370, 270, 2190, 1920);
   Label2.Move(90, 2235, 4470, 240);
   Check3D1.Move(90, 2490, 4470, 285);
 
   Panel3D1.Move(120, 4050, 2280, 810);
-  Group(Panel3D1, forms::CaptionAlign::TopCenter);
+  Panel3D1.SetGroupStyle(forms::CaptionAlign::TopCenter);
   Check3D2.Move(90, 345, 1080, 330);
   cmdSetText.Move(1200, 300, 990, 420);
 
   Panel3D11.Move(2490, 4050, 2280, 810);
-  Group(Panel3D11, forms::CaptionAlign::TopCenter);
+  Panel3D11.SetGroupStyle(forms::CaptionAlign::TopCenter);
   Check3D3.Move(90, 345, 1080, 330);
   cmdSetSound.Move(1200, 300, 990, 420);
 
   Panel3D5.Move(120, 4950, 2280, 810);
-  Group(Panel3D5, forms::CaptionAlign::TopCenter);
+  Panel3D5.SetGroupStyle(forms::CaptionAlign::TopCenter);
   ChkPwdEnabled.Move(90, 345, 1080, 330);
   cmdSetPwd.Move(1200, 300, 990, 420);
 
   Panel3D10.Move(2490, 4950, 2280, 810);
-  Group(Panel3D10, forms::CaptionAlign::TopLeft);
+  Panel3D10.SetGroupStyle(forms::CaptionAlign::TopLeft);
   Label3.Move(1350, 60, 840, 240);
   Label3.SetAlignment(forms::Alignment::Right);
   HScroll1.Move(90, 390, 2100, 270);

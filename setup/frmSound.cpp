@@ -24,9 +24,7 @@ void frmSound::Layout() {
   Panel3D1.SetBevelWidth(2);
 
   Panel3D2.Move(120, 120, 4650, 2190);
-  Panel3D2.SetBevelOuter(forms::Bevel::Raised);
-  Panel3D2.SetBevelInner(forms::Bevel::Inset);
-  Panel3D2.SetBevelWidth(1);
+  Panel3D2.SetGroupStyle(forms::CaptionAlign::MiddleCenter);  // captionless
   Dir1.Move(90, 90, 2190, 1680);
   File1.Move(2370, 90, 2190, 1680);
   Label2.Move(90, 1860, 4470, 255);

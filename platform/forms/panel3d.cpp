@@ -114,6 +114,13 @@ void SSPanel::SetBevelWidth(int pixels) {
   widget()->update();
 }
 
+void SSPanel::SetGroupStyle(CaptionAlign align) {
+  SetBevelOuter(Bevel::Raised);
+  SetBevelInner(Bevel::Inset);
+  SetBevelWidth(1);
+  SetAlignment(align);
+}
+
 SSFrame::SSFrame(Control& parent, const std::string& caption)
     : Control(new FrameWidget(ParentWidget(parent))) {
   SetCaption(caption);

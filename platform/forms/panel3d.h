@@ -20,6 +20,9 @@ class SSPanel : public Control {
   void SetBevelOuter(Bevel bevel);
   void SetBevelInner(Bevel bevel);
   void SetBevelWidth(int pixels);
+  // The look of a group inside a dialog: raised outside, inset inside,
+  // one-pixel bevels, the caption where `align` puts it.
+  void SetGroupStyle(CaptionAlign align);
 };
 
 // A frame: an etched rectangle with an optional caption in its top edge.
