@@ -372,40 +372,46 @@ int main(int argc, char** argv) {
   std::map<std::string, Figures> bySize;
   std::fprintf(stderr, "pictures, %d runs\n", runs);
   MeasurePictures(bench, viewers, sizes, runs, bySize);
+  // COMPARE_PICTURES_ONLY=1: the start, memory and exit figures alone, for a
+  // quick look while working on them.
+  const bool picturesOnly = std::getenv("COMPARE_PICTURES_ONLY") != nullptr;
 
-  // The saver lists its picture directory even for one picture.
-  std::fprintf(stderr, "single picture in a directory of 20,000 files\n");
-  const fs::path crowded = bench.sandbox().makeDir("pics/crowded");
-  fs::copy_file(bench.pics() / "hd.bmp", crowded / "hd.bmp");
-  for (int i = 0; i < 20000; ++i) e2e::WriteFile(crowded / ("f" + std::to_string(i) + ".bmp"), "x");
   std::vector<double> crowdedStart;
-  for (int run = 0; run < runs; ++run) {
-    const auto t0 = Clock::now();
-    auto p = bench.StartMural("hd.bmp", {{"GFileDir", bench.sandbox().winPath(crowded)}});
-    crowdedStart.push_back(bench.UntilShown(t0));
-    std::this_thread::sleep_for(300ms);
-    bench.End(*p);
-    bench.Settle();
-  }
-
-  std::fprintf(stderr, "all-files mode\n");
-  const std::string hd = e2e::BmpBytes(kWidth, kHeight, Pattern);
-  const fs::path all = bench.sandbox().makeDir("pics/all");
-  for (int i = 0; i < 50; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "p%02d.bmp", i);
-    e2e::WriteFile(all / name, hd);
-  }
   constexpr int kSlideSeconds = 10;
-  const SlideShow muralShow = MeasureSlideShow(
-      bench,
-      bench.StartMural("", {{"ShowAll", "True"}, {"SwapSpeed", "1"}, {"GFileDir", bench.sandbox().winPath(all)}}),
-      all, kSlideSeconds);
-  const SlideShow fehShow =
-      MeasureSlideShow(bench, bench.Start(viewers[1].exe, viewers[1].slideShow(all)), all, kSlideSeconds);
+  SlideShow muralShow, fehShow;
+  if (!picturesOnly) {
+    // The saver lists its picture directory even for one picture.
+    std::fprintf(stderr, "single picture in a directory of 20,000 files\n");
+    const fs::path crowded = bench.sandbox().makeDir("pics/crowded");
+    fs::copy_file(bench.pics() / "hd.bmp", crowded / "hd.bmp");
+    for (int i = 0; i < 20000; ++i) e2e::WriteFile(crowded / ("f" + std::to_string(i) + ".bmp"), "x");
+    for (int run = 0; run < runs; ++run) {
+      const auto t0 = Clock::now();
+      auto p = bench.StartMural("hd.bmp", {{"GFileDir", bench.sandbox().winPath(crowded)}});
+      crowdedStart.push_back(bench.UntilShown(t0));
+      std::this_thread::sleep_for(300ms);
+      bench.End(*p);
+      bench.Settle();
+    }
+
+    std::fprintf(stderr, "all-files mode\n");
+    const std::string hd = e2e::BmpBytes(kWidth, kHeight, Pattern);
+    const fs::path all = bench.sandbox().makeDir("pics/all");
+    for (int i = 0; i < 50; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "p%02d.bmp", i);
+      e2e::WriteFile(all / name, hd);
+    }
+    muralShow = MeasureSlideShow(
+        bench,
+        bench.StartMural("", {{"ShowAll", "True"}, {"SwapSpeed", "1"}, {"GFileDir", bench.sandbox().winPath(all)}}),
+        all, kSlideSeconds);
+    fehShow =
+        MeasureSlideShow(bench, bench.Start(viewers[1].exe, viewers[1].slideShow(all)), all, kSlideSeconds);
+  }
 
   std::vector<MetafileRow> metafiles;
-  if (argc > 7) {
+  if (argc > 7 && !picturesOnly) {
     std::fprintf(stderr, "metafiles\n");
     const fs::path render = argv[6], wmf2gd = argv[7];
     for (int i = 8; i < argc; ++i)
@@ -432,16 +438,19 @@ int main(int argc, char** argv) {
   row("1080p BMP: start to pixels on screen", bySize["1080p"].start, "ms");
   row("1080p: peak memory", bySize["1080p"].peakMb, "MB");
   row("1080p: key to process ended", bySize["1080p"].exitMs, "ms");
-  std::printf("| 1080p BMP in a directory of 20,000 files: start to pixels | %s | | | |\n",
-              Cell(crowdedStart, "ms").c_str());
+  if (!picturesOnly)
+    std::printf("| 1080p BMP in a directory of 20,000 files: start to pixels | %s | | | |\n",
+                Cell(crowdedStart, "ms").c_str());
   row("4K BMP: start to pixels", bySize["4K"].start, "ms");
   row("4K: peak memory", bySize["4K"].peakMb, "MB");
   row("8K BMP: start to pixels", bySize["8K"].start, "ms");
   row("8K BMP: peak memory", bySize["8K"].peakMb, "MB");
-  std::printf("| all files, 50 x 1080p: pictures per second | %.1f | %.1f | - | %.2fx |\n", muralShow.perSecond,
-              fehShow.perSecond, fehShow.perSecond > 0 ? muralShow.perSecond / fehShow.perSecond : 0);
-  std::printf("| all files: memory over %d s (min-max) | %.1f-%.1f MB | %.1f-%.1f MB | - | |\n", kSlideSeconds,
-              muralShow.minMb, muralShow.maxMb, fehShow.minMb, fehShow.maxMb);
+  if (!picturesOnly) {
+    std::printf("| all files, 50 x 1080p: pictures per second | %.1f | %.1f | - | %.2fx |\n", muralShow.perSecond,
+                fehShow.perSecond, fehShow.perSecond > 0 ? muralShow.perSecond / fehShow.perSecond : 0);
+    std::printf("| all files: memory over %d s (min-max) | %.1f-%.1f MB | %.1f-%.1f MB | - | |\n", kSlideSeconds,
+                muralShow.minMb, muralShow.maxMb, fehShow.minMb, fehShow.maxMb);
+  }
   for (const auto& [label, f] : bySize)
     for (const auto& [name, scaled] : f.scaled)
       if (scaled) std::printf("\nnote: %s did not show the %s picture 1:1\n", name.c_str(), label.c_str());

@@ -2,6 +2,8 @@
 # MURAL side by side with feh and nsxiv (pictures) and with libwmf's wmf2gd
 # (metafiles), in one run under a private Xvfb 1920x1080; prints a table.
 #   bench/compare/run.sh [RUNS]      (default 7; medians)
+# COMPARE_PICTURES_ONLY=1 measures the single pictures alone (start, memory,
+# exit), for a quick look.
 # Installs feh, nsxiv, libwmf-bin and libxtst-dev (the driver presses keys
 # through XTEST) with apt when missing. Measures the
 # mural executable (and mural-render, when the build has it) of MURAL_BUILD
