@@ -12,18 +12,35 @@
 
 namespace platform {
 
+namespace {
+Application* theApplication = nullptr;
+}  // namespace
+
 struct Application::Impl {
-  Impl(int& argc, char** argv) : app(argc, argv) {
-    QApplication::setApplicationName("MURAL");
-    QApplication::setQuitOnLastWindowClosed(false);
-  }
-  QApplication app;
+  Impl(int& argc, char** argv) : argc(argc), argv(argv) {}
+  int& argc;
+  char** argv;
+  std::unique_ptr<QApplication> app;
 };
 
-Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
+  theApplication = this;
+}
+
 // A picture load given up half-way may still be stopping on its thread; it
 // draws with the toolkit's fonts, so it ends first.
-Application::~Application() { FinishAbandonedLoads(); }
+Application::~Application() {
+  FinishAbandonedLoads();
+  theApplication = nullptr;
+}
+
+void Application::Start() {
+  if (theApplication == nullptr || theApplication->impl_->app) return;
+  Impl& impl = *theApplication->impl_;
+  impl.app = std::make_unique<QApplication>(impl.argc, impl.argv);
+  QApplication::setApplicationName("MURAL");
+  QApplication::setQuitOnLastWindowClosed(false);
+}
 
 std::string CommandLine(int argc, char** argv) {
   std::string line;

@@ -7,13 +7,19 @@
 
 namespace platform {
 
-// The toolkit's application; exactly one exists while any window does.
+// The toolkit's application; exactly one exists while any window does. It
+// keeps the program's arguments, and the toolkit itself starts at Start():
+// the program reads its settings, and starts reading its picture, first.
 class Application {
  public:
   Application(int& argc, char** argv);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
+
+  // Starts the toolkit (the display connection, the user's locale) for the
+  // one application; once, and later calls do nothing.
+  static void Start();
 
  private:
   struct Impl;

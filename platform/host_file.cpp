@@ -6,6 +6,20 @@
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& info) {
+  const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  return {uint64_t(info.st_dev), uint64_t(info.st_ino), uint64_t(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& hostPath) {
+  struct stat info {};
+  if (::stat(hostPath.c_str(), &info) != 0 || info.st_size < 0) return std::nullopt;
+  return IdentityFrom(info);
+}
 
 std::optional<RegularFile> RegularFile::Open(const std::string& hostPath, uint64_t maxBytes) {
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -16,7 +30,7 @@ std::optional<RegularFile> RegularFile::Open(const std::string& hostPath, uint64
     ::close(fd);
     return std::nullopt;
   }
-  return RegularFile(fd, static_cast<uint64_t>(info.st_size));
+  return RegularFile(fd, IdentityFrom(info));
 }
 
 RegularFile::~RegularFile() {

@@ -4,9 +4,12 @@
 // malformed file is simply "cannot be loaded", never a crash.
 #pragma once
 
+#include "platform/host_file.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <optional>
 #include <stop_token>
 #include <string_view>
 
@@ -28,5 +31,17 @@ QImage DecodePicture(const QByteArray& data, double dpi, const QColor& backgroun
 // Reads and decodes the picture file at a Windows-style path.
 QImage LoadPictureFile(std::string_view winPath, double dpi, const QColor& background = Qt::transparent,
                        std::stop_token stop = {});
+
+// A bitmap file decoded without the toolkit, and the file as it was then.
+struct PlainBitmap {
+  QImage image;
+  FileIdentity file;
+};
+
+// Decodes the picture file at a Windows-style path only when it is a bitmap
+// whose rows convert directly: that needs nothing of the toolkit, so it can
+// be done while the toolkit starts. nullopt for any other file, and when the
+// file cannot be read (its load proper says what it is).
+std::optional<PlainBitmap> LoadPlainBitmapFile(std::string_view winPath);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/picture_worker.h"
 
 #include "platform/clock.h"
+#include "platform/host_file.h"
+#include "platform/paths.h"
 #include "platform/picture.h"
 
 #include <sys/resource.h>
@@ -22,72 +24,154 @@ namespace {
 struct Load {
   std::stop_source stop;
   std::atomic<bool> done = false;
-  QImage image;  // written by the worker before `done`
+  // The thread that waits for the load, woken as soon as it is done rather
+  // than at its next poll; none yet for a load started ahead of the toolkit.
+  std::atomic<QAbstractEventDispatcher*> waiting = nullptr;
+  // Written by the worker before `done`.
+  QImage image;
+  std::optional<FileIdentity> file;  // a load ahead: the file it decoded
 };
 
-// Workers still running after their load was abandoned.
-struct Abandoned {
+struct Running {
   std::thread worker;
   std::shared_ptr<Load> load;
 };
+
+// Starts `decode` on a worker; nullopt when no thread can be had.
+std::optional<Running> Start(std::function<void(Load&)> decode) {
+  auto load = std::make_shared<Load>();
+  try {
+    std::thread worker([load, decode = std::move(decode)] {
+      // Below the window thread, with the threads it starts for the bands of
+      // a metafile: however busy the decoding, the user's key is seen at once.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + 10);
+      decode(*load);
+      load->done = true;
+      if (QAbstractEventDispatcher* waiting = load->waiting; waiting != nullptr && !load->stop.stop_requested())
+        waiting->wakeUp();
+    });
+    return Running{std::move(worker), std::move(load)};
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+}
+
+// Workers still running after their load was abandoned, or never taken.
 std::mutex abandonedMutex;
 struct AbandonedList {
-  std::vector<Abandoned> workers;
+  std::vector<Running> workers;
   ~AbandonedList() {
-    for (Abandoned& a : workers) a.worker.join();
+    for (Running& r : workers) r.worker.join();
   }
 } abandoned;
 
 void JoinFinished(bool all) {
   const std::lock_guard lock(abandonedMutex);
-  std::erase_if(abandoned.workers, [all](Abandoned& a) {
-    if (!all && !a.load->done) return false;
-    a.worker.join();
+  std::erase_if(abandoned.workers, [all](Running& r) {
+    if (!all && !r.load->done) return false;
+    r.worker.join();
     return true;
   });
 }
 
+void Abandon(Running running) {
+  running.load->stop.request_stop();
+  const std::lock_guard lock(abandonedMutex);
+  abandoned.workers.push_back(std::move(running));
+}
+
+// A load the user's input gave up may be drawing with the toolkit's fonts.
+// A program that ends without the toolkit's tear-down still waits for its
+// worker before the toolkit's own data goes: registered now, after that data
+// was made, this runs before it is destroyed.
+void AbandonWhileToolkitRuns(Running running) {
+  static const bool atExit = std::atexit(FinishAbandonedLoads) == 0;
+  (void)atExit;
+  Abandon(std::move(running));
+}
+
+// The load started ahead of the toolkit, until a load takes it or passes it by.
+struct Ahead {
+  std::string winPath;
+  Running running;
+};
+struct AheadSlot {
+  std::optional<Ahead> load;
+  ~AheadSlot() {
+    if (load) load->running.worker.join();
+  }
+} ahead;
+
+// Gives up the load ahead, if any is left.
+void DropAhead() {
+  if (ahead.load) Abandon(std::move(ahead.load->running));
+  ahead.load.reset();
+}
+
+// The load ahead when it is of `winPath`; any other is given up.
+std::optional<Running> TakeAhead(const std::string& winPath) {
+  if (!ahead.load || ahead.load->winPath != winPath) {
+    DropAhead();
+    return std::nullopt;
+  }
+  Running taken = std::move(ahead.load->running);
+  ahead.load.reset();
+  return taken;
+}
+
+// Handles events until the load is done or `abandon` says so.
+bool WaitFor(Load& load, bool userInput, const std::function<bool()>& abandon) {
+  load.waiting = QAbstractEventDispatcher::instance();
+  bool gaveUp = false;
+  GetClock().WaitForWork([&] { return load.done || (gaveUp = abandon()); }, userInput);
+  return !gaveUp;
+}
+
 }  // namespace
+
+void ReadPictureAhead(const std::string& winPath) {
+  DropAhead();
+  std::optional<Running> running = Start([winPath](Load& load) {
+    if (std::optional<PlainBitmap> bitmap = LoadPlainBitmapFile(winPath)) {
+      load.image = std::move(bitmap->image);
+      load.file = bitmap->file;
+    }
+  });
+  if (running) ahead.load = Ahead{winPath, std::move(*running)};
+}
 
 std::optional<QImage> LoadPictureFileWhileWaiting(const std::string& winPath, double dpi, const QColor& background,
                                                   bool userInput, const std::function<bool()>& abandon) {
   JoinFinished(false);
-  auto load = std::make_shared<Load>();
-  // The waiting thread is woken as soon as the picture is there, not at its
-  // next poll.
-  QAbstractEventDispatcher* waiting = QAbstractEventDispatcher::instance();
-  std::thread worker;
-  try {
-    worker = std::thread([load, winPath, dpi, background, waiting] {
-      // Below the window thread, with the threads it starts for the bands of
-      // a metafile: however busy the decoding, the user's key is seen at once.
-      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + 10);
-      QImage image = LoadPictureFile(winPath, dpi, background, load->stop.get_token());
-      if (!load->stop.stop_requested()) load->image = std::move(image);
-      load->done = true;
-      if (waiting != nullptr && !load->stop.stop_requested()) waiting->wakeUp();
-    });
-  } catch (const std::system_error&) {
-    return LoadPictureFile(winPath, dpi, background);  // no thread to be had: this one loads it
+  if (std::optional<Running> early = TakeAhead(winPath)) {
+    if (!WaitFor(*early->load, userInput, abandon)) {
+      AbandonWhileToolkitRuns(std::move(*early));
+      return std::nullopt;
+    }
+    early->worker.join();
+    // Taken only when the file is still the one it decoded; anything else
+    // (another kind of picture, no file, a file changed since) loads anew.
+    const std::optional<std::string> hostPath = HostPath(winPath);
+    if (early->load->file && hostPath && IdentityOf(*hostPath) == early->load->file)
+      return std::move(early->load->image);
   }
 
-  bool gaveUp = false;
-  GetClock().WaitForWork([&] { return load->done || (gaveUp = abandon()); }, userInput);
-  if (gaveUp) {
-    load->stop.request_stop();
-    // A program that ends without the toolkit's tear-down still waits for
-    // the worker before the toolkit's own data goes: registered now, after
-    // that data was made, this runs before it is destroyed.
-    static const bool atExit = std::atexit(FinishAbandonedLoads) == 0;
-    (void)atExit;
-    const std::lock_guard lock(abandonedMutex);
-    abandoned.workers.push_back({std::move(worker), std::move(load)});
+  std::optional<Running> running = Start([winPath, dpi, background](Load& load) {
+    QImage image = LoadPictureFile(winPath, dpi, background, load.stop.get_token());
+    if (!load.stop.stop_requested()) load.image = std::move(image);
+  });
+  if (!running) return LoadPictureFile(winPath, dpi, background);  // no thread to be had: this one loads it
+  if (!WaitFor(*running->load, userInput, abandon)) {
+    AbandonWhileToolkitRuns(std::move(*running));
     return std::nullopt;
   }
-  worker.join();
-  return std::move(load->image);
+  running->worker.join();
+  return std::move(running->load->image);
 }
 
-void FinishAbandonedLoads() { JoinFinished(true); }
+void FinishAbandonedLoads() {
+  DropAhead();
+  JoinFinished(true);
+}
 
 }  // namespace platform

@@ -12,6 +12,12 @@
 
 namespace platform {
 
+// Starts reading the picture file at a Windows-style path on a worker before
+// the toolkit has started. Only a bitmap whose rows convert directly is
+// decoded so early (a metafile draws with the toolkit's fonts); the next load
+// of the same path takes what it made, unless the file has changed since.
+void ReadPictureAhead(const std::string& winPath);
+
 // Reads and decodes the picture file at a Windows-style path (as
 // LoadPictureFile) on a worker thread, and handles events until it is done
 // (`userInput`: key and mouse events too). When `abandon` says so first, the

@@ -2,6 +2,7 @@
 
 #include "platform/host_window.h"
 #include "platform/lock_guard.h"
+#include "platform/picture_worker.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "saver/frmFileError.h"
@@ -105,13 +106,15 @@ void frmShow::Form_Load() {
   Timer2.SetEnabled(false);
   try {
     if (Settings.GFile.empty()) throw forms::Error("No picture chosen");
-    Picture1.LoadPicture(JoinPath(Settings.GFileDir, Settings.GFile));
-    PlacePicture();
-    if (Settings.UseOverlay == "True") PlaceAndShowText();
-    if (Settings.UseSound == "True") PlaySound();
+    ShowPicture(Settings.GFile);
   } catch (const forms::Error&) {
     ErrorExit();
   }
+}
+
+void frmShow::ReadPictureAhead() {
+  if (Settings.ShowAll == "True" || Settings.GFile.empty()) return;
+  platform::ReadPictureAhead(JoinPath(Settings.GFileDir, Settings.GFile));
 }
 
 // The missing-image notice for its two seconds; the window then stays black.
@@ -177,7 +180,13 @@ void frmShow::Timer2_Timer() {
 
 void frmShow::ShowImage() {
   CurrentFile = File1.List(FileIndex);
-  Picture1.LoadPicture(JoinPath(Settings.GFileDir, CurrentFile));
+  ShowPicture(CurrentFile);
+}
+
+// A picture of the directory on screen: placed, with its text over it and
+// its sound.
+void frmShow::ShowPicture(const std::string& name) {
+  Picture1.LoadPicture(JoinPath(Settings.GFileDir, name));
   PlacePicture();
   if (Settings.UseOverlay == "True") PlaceAndShowText();
   if (Settings.UseSound == "True") PlaySound();

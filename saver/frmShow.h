@@ -28,6 +28,10 @@ class frmShow : public forms::Window {
  public:
   frmShow();
 
+  // Single-picture mode's picture starts loading before the window (and the
+  // toolkit) exists; the load in Form_Load takes it up.
+  static void ReadPictureAhead();
+
   forms::PictureBox Picture1{*this};
   forms::Label Label1{Picture1, "TEXT OVERLAY"};
   forms::FileList File1{*this};
@@ -60,6 +64,7 @@ class frmShow : public forms::Window {
   void PlacePicture();
   void PlaceAndShowText();
   void PlaySound();
+  void ShowPicture(const std::string& name);
   void ShowNothing();
 
   // Black windows over every other screen while the saver is up.

@@ -108,8 +108,12 @@ void Main(const std::string& commandLine) {
   Step([] {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   });
+  const bool setup = Upper(commandLine) == "/C";
+  // The toolkit takes a while to start: the saver's picture is read meanwhile.
+  if (!setup) Step(frmShow::ReadPictureAhead);
+  platform::Application::Start();
 
-  if (Upper(commandLine) == "/C") {
+  if (setup) {
     Step([] {
       frmSetup setup;
       setup.ShowModal();  // Cancel ends the program from inside the dialog

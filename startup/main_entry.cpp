@@ -1,4 +1,5 @@
-// The executable's entry point: the toolkit's application, then Main.
+// The executable's entry point: the toolkit's application, then Main, which
+// starts the toolkit once the settings are read.
 #include "platform/app.h"
 #include "startup/main.h"
 

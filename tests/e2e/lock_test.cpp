@@ -323,6 +323,9 @@ void OutOfMemoryLoadingThePicture(Lock& t) {
   t.display.key("a b c");
   std::this_thread::sleep_for(2s);
   t.sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kRed);
+  // A child that lived through it shows the missing-picture notice, and
+  // then a black saver that the next key ends, as a user would press it.
+  t.display.key("x");
 }
 
 // Keys and clicks while the saver plays its sound, before its window is up.

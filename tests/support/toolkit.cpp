@@ -16,6 +16,7 @@ void EnsureApplication() {
   static char name[] = "mural-tests";
   static char* argv[] = {name, nullptr};
   app = new platform::Application(argc, argv);
+  platform::Application::Start();
 }
 
 }  // namespace testing_support

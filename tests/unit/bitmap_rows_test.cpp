@@ -1,7 +1,8 @@
 // The direct row conversion of the common bitmaps must give exactly what the
 // general bounded decoder gives, from memory and from a file, for every row
 // layout: bottom-up and top-down, odd widths with their row padding, rows
-// longer than one read, files cut short while they are read.
+// longer than one read, pictures decoded in bands, files cut short while
+// they are read.
 #include "platform/bitmap_decoder.h"
 #include "platform/bitmap_header.h"
 #include "platform/bitmap_raster.h"
@@ -90,6 +91,9 @@ const Layout kLayouts[] = {
     // One row longer than a read, split in pieces of whole pixels.
     {"RowLongerThanOneRead", 100001, 2, 24, true},
     {"PaletteRowLongerThanOneRead", 300001, 2, 8},
+    // Large enough to be decoded in bands on several threads.
+    {"SeveralBands", 2000, 1600, 24},
+    {"SeveralBandsTopDown", 2000, 1600, 32, true},
 };
 
 // The memory reader the decoder uses, over bytes that may end early.

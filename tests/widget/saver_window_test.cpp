@@ -27,11 +27,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -250,6 +252,36 @@ TEST_F(SaverWindow, SinglePictureIsCentredThenTheSoundPlaysBeforeTheWindowAppear
   EXPECT_FALSE(w.Label1.Visible()) << "the overlay is off";
   EXPECT_FALSE(w.Timer2.Enabled());
   EXPECT_EQ(w.Timer1.Interval(), 250);
+}
+
+// The picture is read while the toolkit starts; the window shows what was
+// read only if the file is still the same when it loads.
+TEST_F(SaverWindow, APictureReadAheadIsShownOnlyIfItsFileIsUnchanged) {
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    int width;  // 0: the notice instead
+  } cases[] = {
+      {"unchanged", [] {}, 101},
+      {"rewritten", [&] { Bmp("pic.bmp", 60, 40, {0, 0, 255}); }, 60},
+      {"deleted", [&] { fs::remove(pics_ / "pic.bmp"); }, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Bmp("pic.bmp", 101, 51);
+    Settings.GFile = "pic.bmp";
+    frmShow::ReadPictureAhead();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // read by now
+    c.meanwhile();
+    frmShow w;
+    bool notice = false;
+    Run(w, {{100, [&] { notice = VisibleNotice() != nullptr; }}}, 3000);
+    EXPECT_EQ(w.Picture1.HasPicture(), c.width > 0) << c.name;
+    if (c.width > 0) {
+      EXPECT_NEAR(w.Picture1.Width(), c.width * tpp, 0.5) << c.name;
+    }
+    EXPECT_EQ(notice, c.width == 0) << c.name;
+  }
 }
 
 TEST_F(SaverWindow, FileTypeChoosesTheListPattern) {
