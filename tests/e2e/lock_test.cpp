@@ -325,6 +325,8 @@ void OutOfMemoryLoadingThePicture(Lock& t) {
   t.sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kRed);
   // A child that lived through it shows the missing-picture notice, and
   // then a black saver that the next key ends, as a user would press it.
+  e2e::WaitUntil([&] { return t.window("File Error") || t.window("Password"); }, 3s);
+  e2e::WaitUntil([&] { return !t.window("File Error"); }, 10s);
   t.display.key("x");
 }
 
