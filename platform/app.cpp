@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace platform {
 
@@ -34,9 +36,26 @@ Application::~Application() {
   theApplication = nullptr;
 }
 
+namespace {
+
+// Where no session message bus is named, the bus library would start one of
+// its own for the display (dbus-launch) the moment the toolkit's
+// accessibility bridge looks for it: a helper process for each start, and a
+// bus that outlives the saver. The standard place is named instead, so that
+// a session without a bus simply has none.
+void NameTheSessionBus() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string dir = runtime != nullptr && *runtime != '\0' ? runtime : "/run/user/" + std::to_string(getuid());
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/bus").c_str(), 0);
+}
+
+}  // namespace
+
 void Application::Start() {
   if (theApplication == nullptr || theApplication->impl_->app) return;
   Impl& impl = *theApplication->impl_;
+  NameTheSessionBus();
   impl.app = std::make_unique<QApplication>(impl.argc, impl.argv);
   QApplication::setApplicationName("MURAL");
   QApplication::setQuitOnLastWindowClosed(false);

@@ -54,12 +54,14 @@ void PictureBox::LoadPicture(const std::string& winPath) {
   Window* window = Window::Of(*this);
   const bool loaded = window && window->IsLoaded();
   const bool shown = window && window->Visible();
-  // (In a host saver's window the host answers the user.)
-  std::unique_ptr<RawInput> early =
-      loaded && window->IsScreenSurface() && !shown && !platform::InHostWindow() ? std::make_unique<RawInput>()
-                                                                                 : nullptr;
+  // (In a host saver's window the host answers the user.) The input is
+  // watched from the first look on, so a picture that is already there (read
+  // while the toolkit started) costs no watch at all.
+  const bool watchEarly = loaded && window->IsScreenSurface() && !shown && !platform::InHostWindow();
+  std::unique_ptr<RawInput> early;
   const auto abandon = [&] {
     if (!loaded) return false;
+    if (watchEarly && !early) early = std::make_unique<RawInput>();
     if (early) {
       const RawInput::Seen seen = early->Take();
       const double tpp = platform::TwipsPerPixel();
