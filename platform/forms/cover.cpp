@@ -26,7 +26,7 @@ class CoverWidget : public QWidget {
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
-    setCursor(Qt::BlankCursor);
+    setCursor(InvisibleCursor());
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setScreen(screen);

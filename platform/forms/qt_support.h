@@ -5,7 +5,9 @@
 #include "platform/forms/control.h"
 #include "platform/screen.h"
 
+#include <QBitmap>
 #include <QColor>
+#include <QCursor>
 #include <QString>
 #include <Qt>
 
@@ -19,6 +21,14 @@ inline std::string FromQString(const QString& s) { return s.toUtf8().toStdString
 
 inline QColor ToQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 inline Color FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// No pointer at all, from an empty bitmap: the toolkit's blank shape would
+// first be looked for in every cursor theme, reading their index files.
+inline QCursor InvisibleCursor() {
+  QBitmap empty(16, 16);
+  empty.fill(Qt::color0);
+  return QCursor(empty, empty);
+}
 
 inline int ShiftOf(Qt::KeyboardModifiers m) {
   return (m & Qt::ShiftModifier ? kShift : 0) | (m & Qt::ControlModifier ? kCtrl : 0) |

@@ -267,7 +267,7 @@ void Window::SetScreenSurface() {
   QWidget* w = widget();
   w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                     Qt::X11BypassWindowManagerHint);
-  if (!platform::InHostWindow()) w->setCursor(Qt::BlankCursor);  // a host shows its own
+  if (!platform::InHostWindow()) w->setCursor(InvisibleCursor());  // a host shows its own
   state_ = WindowState::Maximized;
   screenSurface_ = true;
 }
