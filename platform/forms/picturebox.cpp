@@ -25,6 +25,10 @@ class PictureWidget : public QWidget {
   QImage scaled;  // the picture scaled down to the box, when it is
 
  protected:
+  // The picture shows no focus, so taking or losing it repaints nothing
+  // (a full-screen picture would be drawn and sent to the screen again).
+  void focusInEvent(QFocusEvent*) override {}
+  void focusOutEvent(QFocusEvent*) override {}
   void paintEvent(QPaintEvent*) override {
     if (image.isNull()) return;
     QPainter painter(this);
