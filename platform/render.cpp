@@ -5,12 +5,12 @@
 #include <memory>
 
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QPainter>
 
 #include "platform/bitmap_decoder.h"
 #include "platform/host_file.h"
 #include "platform/picture.h"
+#include "platform/png_file.h"
 #include "platform/wmf/metafile.h"
 
 namespace platform {
@@ -94,10 +94,7 @@ std::optional<std::string> RenderToPng(const RenderRequest& r) {
 
   // An opaque picture is written without an alpha channel: smaller, and
   // quicker to write.
-  if (background.alpha() == 255 && image.hasAlphaChannel()) image = image.convertToFormat(QImage::Format_RGB32);
-  QImageWriter writer(QString::fromStdString(r.out), "png");
-  if (!writer.write(image)) return r.out + ": " + writer.errorString().toStdString();
-  return std::nullopt;
+  return WritePng(image, image.hasAlphaChannel() && background.alpha() != 255, r.out);
 }
 
 }  // namespace platform
