@@ -82,7 +82,7 @@ std::optional<std::string> RenderToPng(const RenderRequest& r) {
     const std::unique_ptr<QGuiApplication> app = MetafileHasText(data) ? FontsOnly() : nullptr;
     const std::optional<QSize> size = TargetSize(MetafileSize(data, r.dpi), r);
     if (!size) return r.in + ": damaged metafile, or one too large to draw";
-    wmf::WorkBudget budget;
+    wmf::WorkBudget budget(MetafileWorkUnits(data));
     image = PlayMetafile(data, r.dpi, budget, background, *size);
     if (image.isNull()) {
       return r.in + (budget.exhausted() ? ": too costly to draw (more work than a picture may take)"

@@ -33,7 +33,7 @@ Timing Measure(const QByteArray& data, int runs, QSize& size, bool png = false,
   const std::clock_t cpuStart = std::clock();
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    platform::wmf::WorkBudget budget;
+    platform::wmf::WorkBudget budget(platform::MetafileWorkUnits(data));
     const QImage image = platform::PlayMetafile(data, 96, budget, Qt::transparent, {}, maxBands);
     if (png) {
       QBuffer buffer;

@@ -29,6 +29,12 @@ wmf::ByteView View(const QByteArray& data) {
 
 bool LooksLikeMetafile(const QByteArray& data) { return wmf::StartsLikeMetafile(View(data)); }
 
+uint64_t MetafileWorkUnits(const QByteArray& data) {
+  const wmf::ByteView view = View(data);
+  const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(view);
+  return wmf::WorkBudget::ForRecords(header ? wmf::Player::SurveyRecords(view, *header).recordBytes : 0);
+}
+
 bool MetafileHasText(const QByteArray& data) {
   const wmf::ByteView view = View(data);
   const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(view);
@@ -46,7 +52,7 @@ QSize MetafileSize(const QByteArray& data, double dpi) {
 
 QImage PlayMetafile(const QByteArray& data, double dpi, const QColor& background, QSize size,
                     std::stop_token stop) {
-  wmf::WorkBudget budget(wmf::WorkBudget::kPictureUnits, stop);
+  wmf::WorkBudget budget(MetafileWorkUnits(data), stop);
   return PlayMetafile(data, dpi, budget, background, size);
 }
 

@@ -38,6 +38,10 @@ QImage PlayMetafile(const QByteArray& data, double dpi, wmf::WorkBudget& budget,
                     const QColor& background = Qt::transparent, QSize size = {},
                     int maxBands = wmf::kMaxBands);
 
+// The work the metafile may cost (see wmf::WorkBudget::ForRecords): what
+// the overload without a budget gives it.
+uint64_t MetafileWorkUnits(const QByteArray& data);
+
 // True when the metafile draws text (and so needs fonts).
 bool MetafileHasText(const QByteArray& data);
 

@@ -105,6 +105,7 @@ Player::Survey Player::SurveyRecords(ByteView data, const MetafileHeader& header
       survey.bitmapPixels += int64_t(size->width()) * size->height();
     }
   }
+  survey.recordBytes = cursor.offset() - header.firstRecord;
   return survey;
 }
 

@@ -53,6 +53,7 @@ class Player {
     bool floodFill = false;
     bool text = false;
     int64_t bitmapPixels = 0;  // as the bitmaps' headers claim
+    size_t recordBytes = 0;    // the records played, the end record with them
   };
   static Survey SurveyRecords(ByteView data, const MetafileHeader& header);
   // The bitmap a bitmap record carries; empty for other records and for

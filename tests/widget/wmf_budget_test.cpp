@@ -11,12 +11,18 @@
 #include "platform/wmf/header.h"
 #include "platform/wmf/metafile.h"
 #include "platform/wmf/player.h"
+#include "bench/wmf/mixed_metafile.h"
 #include "tests/support/hostile_pictures.h"
+#include "tests/support/toolkit.h"
 
 using mural::test::WmfWriter;
 namespace wmf = platform::wmf;
 
 namespace {
+
+// Fonts need a running application; one for the whole test program.
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new testing_support::ApplicationEnvironment);
 
 wmf::ByteView View(const QByteArray& data) {
   return wmf::ByteView(std::span(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
@@ -49,6 +55,19 @@ TEST(HostilePictures, AreLoadedWithoutTheirCostOrRefused) {
   }
 }
 
+// The budget grows with the records: ordinary ones (shapes of a few
+// percent of the picture, text, pens and brushes) cost less than the
+// allowance for their bytes, so a drawing of any number of them is drawn,
+// while the hostile pictures above stay refused with theirs.
+TEST(Budget, ADrawingOfOrdinaryRecordsIsDrawnWithinTheAllowanceForItsRecordsAlone) {
+  const QByteArray mixed = mural::bench::MixedMetafile(5000);
+  wmf::WorkBudget recordsOnly(platform::MetafileWorkUnits(mixed) - wmf::WorkBudget::kPictureUnits);
+  ASSERT_GT(uint64_t(mixed.size()), 60'000u);
+  EXPECT_FALSE(platform::PlayMetafile(mixed, 96, recordsOnly).isNull());
+  EXPECT_GT(recordsOnly.spent(), uint64_t(mixed.size()) * wmf::WorkBudget::kUnitsPerRecordByte / 4)
+      << "the records cost too little to show anything";
+}
+
 TEST(Budget, RecordsEndAtTheEndRecordForTheSurveyAsForPlaying) {
   WmfWriter before, after;
   before.setWindowExt(100, 100).record(0x0419, {0, 0, 50, 50}).eof();
@@ -57,7 +76,10 @@ TEST(Budget, RecordsEndAtTheEndRecordForTheSurveyAsForPlaying) {
     const QByteArray data = w->bytes();
     const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(View(data));
     ASSERT_TRUE(header);
-    EXPECT_EQ(wmf::Player::SurveyRecords(View(data), *header).floodFill, fills);
+    const wmf::Player::Survey survey = wmf::Player::SurveyRecords(View(data), *header);
+    EXPECT_EQ(survey.floodFill, fills);
+    // Records after the end earn no allowance: the fill's record is 14 bytes.
+    EXPECT_EQ(survey.recordBytes, size_t(data.size()) - header->firstRecord - (fills ? 0 : 14));
   }
 }
 
