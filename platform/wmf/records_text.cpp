@@ -185,13 +185,29 @@ void Player::drawText(QPointF logicalAt, const QByteArray& bytes, const std::vec
   place.translate(at.x(), at.y());
   place.rotate(-dc_.font.escapement / 10.0);  // counter-clockwise on the screen
   const QRectF cell(x0, baseline - realized.ascent, width, realized.ascent + realized.descent);
+  // What the glyphs may cover goes past the cell: a character the dx array
+  // spaces beyond the text's width, tails and accents beyond the ascent and
+  // descent, italic overhangs. Each piece drawn adds its own ink, and the
+  // line under or through it along its advance.
+  QRectF ink = cell.normalized();
+  const auto addPiece = [&](const QString& piece, double x) {
+    // A piece that draws nothing (a soft hyphen) has an inside-out box.
+    const QRectF glyphs = metrics.boundingRect(piece);
+    if (glyphs.isValid()) ink |= glyphs.translated(x, baseline);
+    ink |= QRectF(x, cell.top(), metrics.horizontalAdvance(piece), cell.height()).normalized();
+  };
+  if (spaced) {
+    for (size_t i = 0; i < chars.size(); ++i) addPiece(chars[i].text, x0 + offsets[i]);
+  } else {
+    addPiece(text, x0);
+  }
 
   QRectF box;
   if (logicalRect) {
     box = QRectF(map(logicalRect->left(), logicalRect->top()),
                  map(logicalRect->right(), logicalRect->bottom())).normalized();
   }
-  const QRectF area = (options & kEtoOpaque) ? place.mapRect(cell).united(box) : place.mapRect(cell);
+  const QRectF area = (options & kEtoOpaque) ? place.mapRect(ink).united(box) : place.mapRect(ink);
   if (QPainter* painter = canvas_.begin(area, Blend{})) {
     painter->save();
     if (options & kEtoOpaque) painter->fillRect(box, color(dc_.bkColor));

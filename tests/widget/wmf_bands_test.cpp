@@ -41,27 +41,47 @@ QByteArray NearTheBand() {
   return w.eof().bytes();
 }
 
-QImage Band(const QByteArray& data, const std::vector<wmf::Rows>& reach) {
-  const wmf::ByteView view(std::span(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
-  const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(view);
-  QImage rows(400, kBottom - kTop, QImage::Format_ARGB32_Premultiplied);
+// Text whose glyphs reach into the band past the cell its advances, ascent
+// and descent make, written downwards (escapement 270 degrees) so that
+// its length runs across the rows.
+QByteArray TextNearTheBand() {
+  WmfWriter w;
+  w.setBkMode(1).createFont(-20, "DejaVu Sans", 400, 2700).selectObject(0);
+  // The dx array sets the W past the text's width, which ends above the band.
+  return w.extTextOut(300, 100, 0, {}, "AW", {90, 0}).eof().bytes();
+}
+
+wmf::ByteView View(const QByteArray& data) {
+  return wmf::ByteView(std::span(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
+}
+
+// Rows `top` to `bottom` of the picture, played as a band of them.
+QImage Band(const QByteArray& data, const std::vector<wmf::Rows>& reach, int top = kTop, int bottom = kBottom) {
+  const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(View(data));
+  QImage rows(400, bottom - top, QImage::Format_ARGB32_Premultiplied);
   rows.fill(Qt::white);
   wmf::WorkBudget budget;
-  wmf::Canvas canvas(&rows, budget, kTop);
-  EXPECT_TRUE(wmf::Player(view, *header, 96, QTransform::fromTranslate(0, -kTop), canvas)
-                  .play(reach, wmf::Rows{kTop, kBottom}));
+  wmf::Canvas canvas(&rows, budget, top);
+  EXPECT_TRUE(wmf::Player(View(data), *header, 96, QTransform::fromTranslate(0, -top), canvas)
+                  .play(reach, wmf::Rows{top, bottom}));
   return rows;
+}
+
+std::vector<wmf::Rows> Reach(const QByteArray& data) {
+  const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(View(data));
+  EXPECT_TRUE(header);
+  wmf::WorkBudget budget;
+  wmf::Canvas measure(budget);
+  std::vector<wmf::Rows> reach;
+  if (header) {
+    EXPECT_TRUE(wmf::Player(View(data), *header, 96, QTransform(), measure).measureReach(reach));
+  }
+  return reach;
 }
 
 TEST(Bands, PassingOverTheDrawingsThatMissABandLeavesItAsPlayingThemAll) {
   const QByteArray data = NearTheBand();
-  const wmf::ByteView view(std::span(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
-  const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(view);
-  ASSERT_TRUE(header);
-  wmf::WorkBudget budget;
-  wmf::Canvas measure(budget);
-  std::vector<wmf::Rows> reach;
-  ASSERT_TRUE(wmf::Player(view, *header, 96, QTransform(), measure).measureReach(reach));
+  const std::vector<wmf::Rows> reach = Reach(data);
 
   const QImage all = Band(data, {});
   QImage blank(all.size(), all.format());
@@ -71,6 +91,22 @@ TEST(Bands, PassingOverTheDrawingsThatMissABandLeavesItAsPlayingThemAll) {
   for (int y = 0; y < all.height(); ++y) {
     for (int x = 0; x < all.width(); ++x) {
       ASSERT_EQ(passing.pixel(x, y), all.pixel(x, y)) << "at " << x << ", " << y + kTop;
+    }
+  }
+}
+
+// The band shows the text as the picture drawn in one band does: its
+// measured rows cover what its glyphs reach.
+TEST(Bands, TextIsDrawnInEveryBandItsGlyphsReach) {
+  const QByteArray data = TextNearTheBand();
+  const QImage whole = Band(data, {}, 0, 400).copy(0, kTop, 400, kBottom - kTop);
+  QImage blank(whole.size(), whole.format());
+  blank.fill(Qt::white);
+  ASSERT_NE(whole, blank) << "no glyph reaches the band";
+  const QImage band = Band(data, Reach(data));
+  for (int y = 0; y < whole.height(); ++y) {
+    for (int x = 0; x < whole.width(); ++x) {
+      ASSERT_EQ(band.pixel(x, y), whole.pixel(x, y)) << "at " << x << ", " << y + kTop;
     }
   }
 }
