@@ -29,16 +29,19 @@ class WorkBudget {
   // Units for a whole picture: a second or two of work on one core, twice
   // and more what the costliest real pictures we know need.
   static constexpr uint64_t kPictureUnits = uint64_t(1) << 30;
-  // And for each byte of its records on top, so that a large drawing may
-  // take as long as its size says. Ordinary records at 1920 x 1080 (the
-  // benchmark's mixed shapes, text and pens, from 1,000 to 100,000 records)
-  // spend 780 to 1,240 units a byte, and the small samples 160 to 1,600
-  // (most of it filling the picture, which the base pays for): 2,048 is
-  // half again the most they spend. Records that ask for endless work
-  // spend tens of thousands a byte and more, and stay refused.
+  // And for a large drawing, as long as its size says: the base pays for
+  // the first 512 KiB of records, and each byte beyond earns 2,048 units
+  // on top. Ordinary records at 1920 x 1080 (the benchmark's mixed shapes,
+  // text and pens, from 1,000 to 100,000 records) spend 780 to 1,240 units
+  // a byte, and the small samples 160 to 1,600 (most of it filling the
+  // picture, which the base pays for): 2,048 is half again the most they
+  // spend. Records that ask for endless work spend tens of thousands of
+  // units a byte and more; a small file of them gets the base alone.
   static constexpr uint64_t kUnitsPerRecordByte = 2048;
+  static constexpr uint64_t kRecordBytesInBase = kPictureUnits / kUnitsPerRecordByte;
   static constexpr uint64_t ForRecords(uint64_t recordBytes) {
-    return kPictureUnits + recordBytes * kUnitsPerRecordByte;
+    return kPictureUnits +
+           (recordBytes > kRecordBytesInBase ? (recordBytes - kRecordBytesInBase) * kUnitsPerRecordByte : 0);
   }
 
   explicit WorkBudget(uint64_t units = kPictureUnits, std::stop_token stop = {}) : limit_(units), stop_(stop) {}
