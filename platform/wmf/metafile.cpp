@@ -20,6 +20,12 @@ namespace {
 // are held; a metafile with more is drawn in one band, one bitmap at a time.
 constexpr int64_t kMaxSharedBitmapPixels = 4096ll * 1024;
 
+// A band is drawn on a thread of its own from this many pixels. For a
+// smaller one, starting the thread and the fonts each thread sets up for
+// itself cost more than drawing it beside the others saves: such bands are
+// drawn one after another here, on the same rows.
+constexpr int64_t kMinThreadedBandPixels = 128 * 1024;
+
 wmf::ByteView View(const QByteArray& data) {
   return wmf::ByteView(std::span(reinterpret_cast<const uint8_t*>(data.constData()),
                                  size_t(data.size())));
@@ -110,8 +116,13 @@ QImage PlayMetafile(const QByteArray& data, double dpi, wmf::WorkBudget& budget,
     wmf::Player player(view, *header, dpi, toImage * QTransform::fromTranslate(0, -top), canvas, &dibs);
     if (!player.play(reach, wmf::Rows{top, bottom})) loaded = false;
   };
+  const bool threaded = int64_t(size.width()) * size.height() / bands >= kMinThreadedBandPixels;
   std::vector<std::thread> threads;
   for (int band = 1; band < bands; ++band) {
+    if (!threaded) {
+      playBand(band);
+      continue;
+    }
     try {
       threads.emplace_back(playBand, band);
     } catch (const std::system_error&) {
