@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -54,7 +57,12 @@ std::unique_ptr<QGuiApplication> FontsOnly() {
   static int argc = 1;
   static char name[] = "mural-render";
   static char* argv[] = {name, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
+  // Reading fontconfig's configuration is most of what the fonts cost
+  // before the first text: it goes on while the application starts.
+  std::thread configuration([] { FcInit(); });
+  auto app = std::make_unique<QGuiApplication>(argc, argv);
+  configuration.join();
+  return app;
 }
 
 }  // namespace
