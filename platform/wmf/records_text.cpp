@@ -36,9 +36,12 @@ QFont::StyleHint HintFor(int pitchAndFamily) {
 // as Liberation Sans, Helvetica as Nimbus Sans): an unknown face comes out
 // as the family every unknown name gets.
 bool KnownFace(const QString& face) {
-  static const QString unknown = QFontInfo(QFont(QStringLiteral("No Such Face At All"))).family();
   const QString family = QFontInfo(QFont(face)).family();
-  return family != unknown || family.compare(face, Qt::CaseInsensitive) == 0;
+  if (family.compare(face, Qt::CaseInsensitive) == 0) return true;
+  // Asked for only when needed: matching a face nobody has makes fontconfig
+  // sort every font it knows.
+  static const QString unknown = QFontInfo(QFont(QStringLiteral("No Such Face At All"))).family();
+  return family != unknown;
 }
 
 }  // namespace
