@@ -20,11 +20,13 @@ namespace {
 // are held; a metafile with more is drawn in one band, one bitmap at a time.
 constexpr int64_t kMaxSharedBitmapPixels = 4096ll * 1024;
 
-// A band is drawn on a thread of its own from this many pixels. For a
-// smaller one, starting the thread and the fonts each thread sets up for
-// itself cost more than drawing it beside the others saves: such bands are
-// drawn one after another here, on the same rows.
+// A band is drawn on a thread of its own from this many pixels, or when
+// the records (which every band reads) are this many bytes. For a smaller
+// band of a picture of few records, starting the thread and the fonts each
+// thread sets up for itself cost more than drawing it beside the others
+// saves: such bands are drawn one after another here, on the same rows.
 constexpr int64_t kMinThreadedBandPixels = 128 * 1024;
+constexpr size_t kMinThreadedRecordBytes = 16 * 1024;
 
 wmf::ByteView View(const QByteArray& data) {
   return wmf::ByteView(std::span(reinterpret_cast<const uint8_t*>(data.constData()),
@@ -116,7 +118,8 @@ QImage PlayMetafile(const QByteArray& data, double dpi, wmf::WorkBudget& budget,
     wmf::Player player(view, *header, dpi, toImage * QTransform::fromTranslate(0, -top), canvas, &dibs);
     if (!player.play(reach, wmf::Rows{top, bottom})) loaded = false;
   };
-  const bool threaded = int64_t(size.width()) * size.height() / bands >= kMinThreadedBandPixels;
+  const bool threaded = int64_t(size.width()) * size.height() / bands >= kMinThreadedBandPixels ||
+                        survey.recordBytes >= kMinThreadedRecordBytes;
   std::vector<std::thread> threads;
   for (int band = 1; band < bands; ++band) {
     if (!threaded) {
