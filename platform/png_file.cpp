@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <png.h>
@@ -76,6 +77,11 @@ std::optional<std::string> WritePng(const QImage& image, bool alpha, const std::
   if (source.isNull()) return hostPath + ": out of memory";
   FILE* file = std::fopen(hostPath.c_str(), "wb");
   if (!file) return hostPath + ": " + std::strerror(errno);
+  // A few large writes rather than one for every 4 KiB (the buffer outlives
+  // the file).
+  constexpr size_t kBuffer = 256 * 1024;
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBuffer);
+  std::setvbuf(file, buffer.get(), _IOFBF, kBuffer);
   std::vector<uint32_t> scratch(size_t(source.width()));
   const bool encoded = Encode(file, source, alpha, scratch);
   const bool closed = std::fclose(file) == 0;
