@@ -1,13 +1,15 @@
 #include "platform/png_file.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
-#include <png.h>
+#include <zlib.h>
 
 namespace platform {
 namespace {
@@ -17,6 +19,12 @@ namespace {
 // adaptive filtering (which tries every filter on every row), at a third of
 // the time or less. Qt's writer offers the level but not the filter.
 constexpr int kLevel = 1;
+// The rows are compressed in parts at once, each part on a thread of its
+// own, from this many pixels a part: deflate's fastest level takes some
+// 10 ms a megapixel, far more than starting a thread.
+constexpr int64_t kPartPixels = 128 * 1024;
+constexpr int kMaxParts = 8;
+constexpr int kRowsAtOnce = 32;  // rows packed before they are handed to deflate
 
 bool Opaque(const uint32_t* row, int width) {
   uint32_t all = 0xFF000000;
@@ -24,49 +32,146 @@ bool Opaque(const uint32_t* row, int width) {
   return all == 0xFF000000;
 }
 
-// One row as libpng is told to take it (four bytes a pixel, blue first,
-// alpha or filler last). A row of fully opaque pixels is the same in every
-// 32-bit format; any other is converted by Qt, as the whole image would be.
-const uint8_t* Row(const QImage& image, int y, QImage::Format target, std::vector<uint32_t>& scratch) {
+// One row as PNG stores it: no filter, then red, green, blue (and alpha)
+// for each pixel. A row of fully opaque pixels is the same in every 32-bit
+// format; any other is converted by Qt, as the whole image would be.
+uint8_t* PackRow(const QImage& image, int y, bool alpha, uint8_t* out) {
   const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-  if (Opaque(row, image.width())) return reinterpret_cast<const uint8_t*>(row);
-  const QImage one(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
-  const QImage converted = one.convertToFormat(target);
-  std::memcpy(scratch.data(), converted.constScanLine(0), scratch.size() * sizeof(uint32_t));
-  return reinterpret_cast<const uint8_t*>(scratch.data());
+  QImage converted;
+  if (!Opaque(row, image.width())) {
+    const QImage one(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
+    converted = one.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    row = reinterpret_cast<const uint32_t*>(converted.constScanLine(0));
+  }
+  *out++ = 0;
+  for (int x = 0; x < image.width(); ++x) {
+    const uint32_t p = row[x];  // 0xAARRGGBB
+    *out++ = uint8_t(p >> 16);
+    *out++ = uint8_t(p >> 8);
+    *out++ = uint8_t(p);
+    if (alpha) *out++ = uint8_t(p >> 24);
+  }
+  return out;
 }
 
-// libpng reports errors by jumping back to its caller: nothing here has a
-// destructor to be skipped.
-bool Encode(FILE* file, const QImage& image, bool alpha, std::vector<uint32_t>& scratch) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+// Rows `top` to `bottom` as a piece of the picture's one deflate stream:
+// ended by a sync flush, so that the next part follows on a byte boundary,
+// or for the last part by the stream's end. Each part has its own window,
+// which costs a few bytes where parts meet.
+struct Part {
+  int top = 0, bottom = 0;
+  bool last = false;
+  std::vector<uint8_t> deflated;
+  uLong adler = adler32(0L, Z_NULL, 0);
+  uLong rawBytes = 0;
+  bool ok = false;
+};
+
+void Compress(const QImage& image, bool alpha, Part& part) {
+  z_stream z{};
+  if (deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  const size_t rowBytes = 1 + size_t(image.width()) * (alpha ? 4 : 3);
+  std::vector<uint8_t> raw(rowBytes * kRowsAtOnce);
+  std::vector<uint8_t> out(deflateBound(&z, uLong(raw.size())) + 64);
+  bool ok = true;
+  for (int y = part.top; y < part.bottom && ok;) {
+    const int rows = std::min(kRowsAtOnce, part.bottom - y);
+    uint8_t* end = raw.data();
+    for (int i = 0; i < rows; ++i) end = PackRow(image, y + i, alpha, end);
+    y += rows;
+    const uInt size = uInt(end - raw.data());
+    part.adler = adler32(part.adler, raw.data(), size);
+    part.rawBytes += size;
+    const int flush = y < part.bottom ? Z_NO_FLUSH : part.last ? Z_FINISH : Z_SYNC_FLUSH;
+    z.next_in = raw.data();
+    z.avail_in = size;
+    int result;
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      result = deflate(&z, flush);
+      part.deflated.insert(part.deflated.end(), out.data(), z.next_out);
+    } while (result == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+    ok = flush == Z_FINISH ? result == Z_STREAM_END : result == Z_OK || result == Z_BUF_ERROR;
   }
-  png_init_io(png, file);
-  png_set_compression_level(png, kLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
-               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_write_info(png, info);
-  // Qt's 32-bit pixels are 0xAARRGGBB words: B, G, R, A in memory here.
-  png_set_bgr(png);
-  if (!alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
-  const QImage::Format target = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-  for (int y = 0; y < image.height(); ++y) png_write_row(png, Row(image, y, target, scratch));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  part.ok = ok;
+  deflateEnd(&z);
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift : {24, 16, 8, 0}) out.push_back(uint8_t(v >> shift));
+}
+
+// A chunk: its length, type, data (in pieces) and check.
+bool WriteChunk(FILE* file, const char* type, std::initializer_list<std::pair<const uint8_t*, size_t>> data) {
+  size_t length = 0;
+  for (const auto& [bytes, size] : data) length += size;
+  std::vector<uint8_t> head;
+  Put32(head, uint32_t(length));
+  head.insert(head.end(), type, type + 4);
+  uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
+  bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
+  for (const auto& [bytes, size] : data) {
+    crc = crc32(crc, bytes, uInt(size));
+    ok = ok && std::fwrite(bytes, 1, size, file) == size;
+  }
+  std::vector<uint8_t> tail;
+  Put32(tail, uint32_t(crc));
+  return ok && std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+}
+
+bool Encode(FILE* file, const QImage& image, bool alpha) {
+  const int height = image.height();
+  const int hardware = std::max(1, int(std::thread::hardware_concurrency()));
+  const int parts = int(std::clamp<int64_t>(int64_t(image.width()) * height / kPartPixels, 1,
+                                            std::min({hardware, kMaxParts, height})));
+  std::vector<Part> pieces(static_cast<size_t>(parts));
+  for (int i = 0; i < parts; ++i) {
+    pieces[size_t(i)].top = height * i / parts;
+    pieces[size_t(i)].bottom = height * (i + 1) / parts;
+    pieces[size_t(i)].last = i + 1 == parts;
+  }
+  std::vector<std::thread> threads;
+  for (int i = 1; i < parts; ++i) {
+    try {
+      threads.emplace_back(Compress, std::cref(image), alpha, std::ref(pieces[size_t(i)]));
+    } catch (const std::system_error&) {
+      Compress(image, alpha, pieces[size_t(i)]);  // no thread to be had: this one does it
+    }
+  }
+  Compress(image, alpha, pieces[0]);
+  for (std::thread& t : threads) t.join();
+
+  uLong adler = pieces[0].adler;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces[i].ok) return false;
+    if (i > 0) adler = adler32_combine(adler, pieces[i].adler, z_off_t(pieces[i].rawBytes));
+  }
+  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  Put32(header, uint32_t(image.width()));
+  Put32(header, uint32_t(height));
+  // Eight bits a channel, RGB or RGBA, deflate, the standard filters, no interlace.
+  header.insert(header.end(), {8, uint8_t(alpha ? 6 : 2), 0, 0, 0});
+  // The zlib stream's header (deflate, 32 KiB window, fastest level) and its check.
+  static constexpr uint8_t kStreamHeader[] = {0x78, 0x01};
+  std::vector<uint8_t> check;
+  Put32(check, uint32_t(adler));
+  bool ok = std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature &&
+            WriteChunk(file, "IHDR", {{header.data(), header.size()}});
+  for (size_t i = 0; i < pieces.size() && ok; ++i) {
+    const std::vector<uint8_t>& d = pieces[i].deflated;
+    ok = WriteChunk(file, "IDAT",
+                    {{kStreamHeader, i == 0 ? sizeof kStreamHeader : 0},
+                     {d.data(), d.size()},
+                     {check.data(), pieces[i].last ? check.size() : 0}});
+  }
+  return ok && WriteChunk(file, "IEND", {});
 }
 
 }  // namespace
 
 std::optional<std::string> WritePng(const QImage& image, bool alpha, const std::string& hostPath) {
-  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "rows are handed over as B, G, R, A bytes");
   // The 32-bit formats are written row by row as they are; any other is
   // made one of them first.
   const QImage::Format f = image.format();
@@ -82,8 +187,7 @@ std::optional<std::string> WritePng(const QImage& image, bool alpha, const std::
   constexpr size_t kBuffer = 256 * 1024;
   const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBuffer);
   std::setvbuf(file, buffer.get(), _IOFBF, kBuffer);
-  std::vector<uint32_t> scratch(size_t(source.width()));
-  const bool encoded = Encode(file, source, alpha, scratch);
+  const bool encoded = Encode(file, source, alpha);
   const bool closed = std::fclose(file) == 0;
   if (encoded && closed) return std::nullopt;
   std::remove(hostPath.c_str());
