@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -58,10 +59,15 @@ std::unique_ptr<QGuiApplication> FontsOnly() {
   static char name[] = "mural-render";
   static char* argv[] = {name, nullptr};
   // Reading fontconfig's configuration is most of what the fonts cost
-  // before the first text: it goes on while the application starts.
-  std::thread configuration([] { FcInit(); });
+  // before the first text: it goes on while the application starts (with
+  // no thread to be had, the font database reads it when first asked).
+  std::thread configuration;
+  try {
+    configuration = std::thread([] { FcInit(); });
+  } catch (const std::system_error&) {
+  }
   auto app = std::make_unique<QGuiApplication>(argc, argv);
-  configuration.join();
+  if (configuration.joinable()) configuration.join();
   return app;
 }
 
