@@ -175,7 +175,9 @@ void MeasurePictures(Bench& bench, const std::vector<Viewer>& viewers, const std
                      std::map<std::string, Figures>& bySize) {
   for (const Size& size : sizes) {
     Figures& f = bySize[size.label];
-    for (int run = 0; run < runs; ++run) {
+    // Run -1 of each size only warms up (the file just written, the caches)
+    // and counts for nothing: the first size measured paid for it alone.
+    for (int run = -1; run < runs; ++run) {
       for (const Viewer& v : viewers) {
         const auto t0 = Clock::now();
         std::unique_ptr<e2e::Process> p =
@@ -187,14 +189,15 @@ void MeasurePictures(Bench& bench, const std::vector<Viewer>& viewers, const std
           p->signal(SIGKILL);
           continue;
         }
-        f.start[v.name].push_back(shown);
+        const bool counts = run >= 0;
+        if (counts) f.start[v.name].push_back(shown);
         if (!bench.OneToOne(size.width, size.height)) f.scaled[v.name] = true;
         // Past the saver's first pointer parks; the peak is reached by now.
         std::this_thread::sleep_for(700ms);
-        f.peakMb[v.name].push_back(StatusKb(p->pid(), "VmHWM") / 1024.0);
+        if (counts) f.peakMb[v.name].push_back(StatusKb(p->pid(), "VmHWM") / 1024.0);
         const double exitMs = bench.KeyToExit(*p);
-        if (exitMs >= 0) f.exitMs[v.name].push_back(exitMs);
-        else p->signal(SIGKILL);
+        if (exitMs >= 0 && counts) f.exitMs[v.name].push_back(exitMs);
+        else if (exitMs < 0) p->signal(SIGKILL);
         bench.Settle();
       }
     }
@@ -368,6 +371,7 @@ int main(int argc, char** argv) {
   std::vector<Size> sizes = {{"1080p", 1920, 1080, "hd.bmp"}, {"4K", 3840, 2160, "uhd.bmp"},
                              {"8K", 7680, 4320, "8k.bmp"}};
   for (const Size& s : sizes) bench.sandbox().writeBmp("pics/" + s.file, s.width, s.height, Pattern);
+  ::sync();  // their writing out is over before any run
 
   std::map<std::string, Figures> bySize;
   std::fprintf(stderr, "pictures, %d runs\n", runs);
