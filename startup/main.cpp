@@ -60,6 +60,8 @@ void RunSaverUntilDone(AfterSaver after) {
       cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
     if (!skipSaver) {
       frmShow saver;
+      // Without protection nothing follows the saver but the program's end.
+      if (after == AfterSaver::EndProgram && Settings.PwdEnabled != "-1") saver.SetEndsProgram();
       saver.ShowModal();
       if (Settings.PwdEnabled != "-1") return done();
     }

@@ -1,5 +1,6 @@
 #include "platform/forms/window.h"
 
+#include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/forms/button.h"
 #include "platform/forms/qt_support.h"
@@ -176,6 +177,7 @@ void Window::Unload() {
   if (!loaded_ || unloaded_) return;
   unloaded_ = true;
   Form_Unload();
+  if (endsProgram_) platform::EndProgram();
   for (Timer* t : timers_) t->Stop();
   loaded_ = false;
   ReleaseInput();

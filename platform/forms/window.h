@@ -77,6 +77,11 @@ class Window : public Control {
   bool HoldsKeyboard() const { return keyboardGrabbed_; }
   void ReleaseInput();
 
+  // The program ends the moment this window unloads, after its unload
+  // handler: the end of the display connection takes the window and the
+  // grabs with it, sooner than hiding it and giving the grabs back would.
+  void SetEndsProgram() { endsProgram_ = true; }
+
   // A number that identifies the window to the system (its X window id).
   unsigned long Handle() const;
 
@@ -113,6 +118,7 @@ class Window : public Control {
   std::optional<std::pair<int, int>> frameExtra_;  // pixels the frame adds across and down
   Window* owner_ = nullptr;  // the window this one was shown over, while it is shown
   bool keyboardGrabbed_ = false;
+  bool endsProgram_ = false;
   bool pointerGrabbed_ = false;
   WindowState state_ = WindowState::Normal;
   CommandButton* default_ = nullptr;
