@@ -12,7 +12,7 @@ mural_build=${MURAL_BUILD:-$root/build}
 bench_build=${LOCK_BENCH_BUILD:-$root/build-lock-bench}
 
 [ -f "$mural_build/CMakeCache.txt" ] || cmake -S "$root" -B "$mural_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$mural_build" -j "$(nproc)" --target mural >/dev/null
+cmake --build "$mural_build" -j "$(nproc)" --target mural mural-guard >/dev/null
 cmake -S "$here" -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DMURAL_EXE="$mural_build/mural" >/dev/null
 cmake --build "$bench_build" -j "$(nproc)" >/dev/null
 "$bench_build/lock_bench" "$runs"
