@@ -119,12 +119,20 @@ std::optional<Running> TakeAhead(const std::string& winPath) {
   return taken;
 }
 
-// Handles events until the load is done or `abandon` says so.
-bool WaitFor(Load& load, bool userInput, const std::function<bool()>& abandon) {
+// Handles events until the load is done, and gives back the load with its
+// worker joined; or, when `abandon` says so first, leaves the worker to stop
+// on its own and gives back null.
+std::shared_ptr<Load> WaitFor(Running running, bool userInput, const std::function<bool()>& abandon) {
+  Load& load = *running.load;
   load.waiting = QAbstractEventDispatcher::instance();
   bool gaveUp = false;
   GetClock().WaitForWork([&] { return load.done || (gaveUp = abandon()); }, userInput);
-  return !gaveUp;
+  if (gaveUp) {
+    AbandonWhileToolkitRuns(std::move(running));
+    return nullptr;
+  }
+  running.worker.join();
+  return std::move(running.load);
 }
 
 }  // namespace
@@ -144,16 +152,12 @@ std::optional<QImage> LoadPictureFileWhileWaiting(const std::string& winPath, do
                                                   bool userInput, const std::function<bool()>& abandon) {
   JoinFinished(false);
   if (std::optional<Running> early = TakeAhead(winPath)) {
-    if (!WaitFor(*early->load, userInput, abandon)) {
-      AbandonWhileToolkitRuns(std::move(*early));
-      return std::nullopt;
-    }
-    early->worker.join();
+    const std::shared_ptr<Load> load = WaitFor(std::move(*early), userInput, abandon);
+    if (!load) return std::nullopt;
     // Taken only when the file is still the one it decoded; anything else
     // (another kind of picture, no file, a file changed since) loads anew.
     const std::optional<std::string> hostPath = HostPath(winPath);
-    if (early->load->file && hostPath && IdentityOf(*hostPath) == early->load->file)
-      return std::move(early->load->image);
+    if (load->file && hostPath && IdentityOf(*hostPath) == load->file) return std::move(load->image);
   }
 
   std::optional<Running> running = Start([winPath, dpi, background](Load& load) {
@@ -161,12 +165,9 @@ std::optional<QImage> LoadPictureFileWhileWaiting(const std::string& winPath, do
     if (!load.stop.stop_requested()) load.image = std::move(image);
   });
   if (!running) return LoadPictureFile(winPath, dpi, background);  // no thread to be had: this one loads it
-  if (!WaitFor(*running->load, userInput, abandon)) {
-    AbandonWhileToolkitRuns(std::move(*running));
-    return std::nullopt;
-  }
-  running->worker.join();
-  return std::move(running->load->image);
+  const std::shared_ptr<Load> load = WaitFor(std::move(*running), userInput, abandon);
+  if (!load) return std::nullopt;
+  return std::move(load->image);
 }
 
 void FinishAbandonedLoads() {
