@@ -13,6 +13,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/toolkit.h"
+#include "tests/support/wmf_writer.h"
 
 #include <QApplication>
 #include <QImage>
@@ -282,6 +283,21 @@ TEST_F(SaverWindow, APictureReadAheadIsShownOnlyIfItsFileIsUnchanged) {
     }
     EXPECT_EQ(notice, c.width == 0) << c.name;
   }
+}
+
+// A metafile draws with the toolkit's fonts, so it is not read ahead: the
+// load proper draws it.
+TEST_F(SaverWindow, AMetafileIsLeftToTheLoadProper) {
+  mural::test::WmfWriter drawing;
+  drawing.createBrush(0, mural::test::WmfWriter::Rgb(255, 0, 0)).selectObject(0).rectangle(0, 0, 1440, 720);
+  e2e::WriteFile(pics_ / "pic.wmf", drawing.eof().placeable(QRect(0, 0, 1440, 720), 1440).toStdString());
+  Settings.GFile = "pic.wmf";
+  Settings.FileType = "Metafile";
+  frmShow::ReadPictureAhead();
+  frmShow w;
+  Run(w, {}, 1000);
+  EXPECT_TRUE(w.Picture1.HasPicture());
+  EXPECT_GT(w.Picture1.Width(), 0);
 }
 
 TEST_F(SaverWindow, FileTypeChoosesTheListPattern) {
