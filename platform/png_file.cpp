@@ -21,8 +21,9 @@ namespace {
 constexpr int kLevel = 1;
 // The rows are compressed in parts at once, each part on a thread of its
 // own, from this many pixels a part: deflate's fastest level takes some
-// 10 ms a megapixel, far more than starting a thread.
-constexpr int64_t kPartPixels = 128 * 1024;
+// 10 ms a megapixel, so even a small drawing's 0.3 ms part costs several
+// times what starting a thread does.
+constexpr int64_t kPartPixels = 32 * 1024;
 constexpr int kMaxParts = 8;
 constexpr int kRowsAtOnce = 32;  // rows packed before they are handed to deflate
 

@@ -11,6 +11,8 @@
 //     wmf2gd, on the sample metafiles and on 1,000 to 100,000 mixed records.
 //
 //   compare_bench RUNS MURAL FEH NSXIV WORKDIR [RENDER WMF2GD SAMPLE.wmf...]
+// COMPARE_MURAL_B=PATH: a second build of mural measured beside the first on
+// the single pictures, each run right after it, for a change's before and after.
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -87,7 +89,9 @@ class Bench {
   const fs::path& pics() const { return pics_; }
 
   // The saver shows pics/<file>, protection off; `more` overrides settings.
-  std::unique_ptr<e2e::Process> StartMural(const std::string& file, const e2e::KeyValues& more = {}) {
+  // `exe`: another build of the saver than the one measured.
+  std::unique_ptr<e2e::Process> StartMural(const std::string& file, const e2e::KeyValues& more = {},
+                                           const fs::path& exe = {}) {
     e2e::KeyValues keys = {{"GFileDir", sandbox_.winPath(pics_)}, {"GFile", file}, {"FileType", "Bitmap"},
                            {"ShowAll", "False"}, {"PwdEnabled", "0"}, {"UseSound", "False"},
                            {"UseOverlay", "False"}};
@@ -97,7 +101,7 @@ class Bench {
       else keys.emplace_back(key, value);
     }
     sandbox_.writeSettings(keys);
-    return Start(mural_, {"/S"});
+    return Start(exe.empty() ? mural_ : exe, {"/S"});
   }
 
   std::unique_ptr<e2e::Process> Start(const fs::path& exe, std::vector<std::string> args) {
@@ -181,7 +185,8 @@ void MeasurePictures(Bench& bench, const std::vector<Viewer>& viewers, const std
       for (const Viewer& v : viewers) {
         const auto t0 = Clock::now();
         std::unique_ptr<e2e::Process> p =
-            v.name == "MURAL" ? bench.StartMural(size.file) : bench.Start(v.exe, v.single(bench.pics() / size.file));
+            v.name.starts_with("MURAL") ? bench.StartMural(size.file, {}, v.exe)
+                                        : bench.Start(v.exe, v.single(bench.pics() / size.file));
         const double shown = bench.UntilShown(t0);
         if (shown < 0) {
           std::fprintf(stderr, "%s never showed %s: %s\n", v.name.c_str(), size.file.c_str(), p->output().c_str());
@@ -348,7 +353,7 @@ int main(int argc, char** argv) {
   Bench bench(argv[2]);
   bench.display().mouseMove(kWidth - 1, kHeight - 1);
 
-  const std::vector<Viewer> viewers = {
+  std::vector<Viewer> viewers = {
       {"MURAL", argv[2], nullptr, nullptr},
       {"feh", argv[3],
        [](const fs::path& f) -> std::vector<std::string> {
@@ -366,6 +371,9 @@ int main(int argc, char** argv) {
        },
        nullptr},
   };
+
+  const char* muralB = std::getenv("COMPARE_MURAL_B");
+  if (muralB != nullptr) viewers.insert(viewers.begin() + 1, Viewer{"MURAL B", muralB, nullptr, nullptr});
 
   std::fprintf(stderr, "writing pictures\n");
   std::vector<Size> sizes = {{"1080p", 1920, 1080, "hd.bmp"}, {"4K", 3840, 2160, "uhd.bmp"},
@@ -454,6 +462,22 @@ int main(int argc, char** argv) {
                 fehShow.perSecond, fehShow.perSecond > 0 ? muralShow.perSecond / fehShow.perSecond : 0);
     std::printf("| all files: memory over %d s (min-max) | %.1f-%.1f MB | %.1f-%.1f MB | - | |\n", kSlideSeconds,
                 muralShow.minMb, muralShow.maxMb, fehShow.minMb, fehShow.maxMb);
+  }
+  if (muralB != nullptr) {
+    std::printf("\nMURAL B: %s\n\n| | MURAL B | MURAL B / feh | MURAL B / MURAL |\n|---|---|---|---|\n", muralB);
+    const auto rowB = [&](const std::string& what, const std::map<std::string, std::vector<double>>& m,
+                          const char* unit) {
+      const auto get = [&](const char* n) { auto it = m.find(n); return it == m.end() ? std::vector<double>{} : it->second; };
+      std::printf("| %s | %s | %s | %s |\n", what.c_str(), Cell(get("MURAL B"), unit).c_str(),
+                  Ratio(get("MURAL B"), get("feh")).c_str(), Ratio(get("MURAL B"), get("MURAL")).c_str());
+    };
+    rowB("1080p BMP: start to pixels on screen", bySize["1080p"].start, "ms");
+    rowB("1080p: peak memory", bySize["1080p"].peakMb, "MB");
+    rowB("1080p: key to process ended", bySize["1080p"].exitMs, "ms");
+    rowB("4K BMP: start to pixels", bySize["4K"].start, "ms");
+    rowB("4K: peak memory", bySize["4K"].peakMb, "MB");
+    rowB("8K BMP: start to pixels", bySize["8K"].start, "ms");
+    rowB("8K BMP: peak memory", bySize["8K"].peakMb, "MB");
   }
   for (const auto& [label, f] : bySize)
     for (const auto& [name, scaled] : f.scaled)

@@ -3,7 +3,8 @@
 # (metafiles), in one run under a private Xvfb 1920x1080; prints a table.
 #   bench/compare/run.sh [RUNS]      (default 7; medians)
 # COMPARE_PICTURES_ONLY=1 measures the single pictures alone (start, memory,
-# exit), for a quick look.
+# exit), for a quick look. COMPARE_MURAL_B=PATH measures a second build of
+# mural beside the first on them (before and after a change, in one run).
 # Installs feh, nsxiv, libwmf-bin and libxtst-dev (the driver presses keys
 # through XTEST) with apt when missing. Measures the
 # mural executable (and mural-render, when the build has it) of MURAL_BUILD

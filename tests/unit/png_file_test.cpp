@@ -30,7 +30,8 @@ TEST(PngFile, ReadsBackAsWritten) {
   ASSERT_TRUE(dir.isValid());
   const std::string path = dir.filePath("out.png").toStdString();
   for (const Case& c : {Case{"whole", {40, 30}, true}, Case{"in parts", {1000, 700}, true},
-                        Case{"in parts, opaque", {1000, 700}, false}}) {
+                        Case{"in parts, opaque", {1000, 700}, false},
+                        Case{"a part a row", {40000, 3}, true}}) {
     SCOPED_TRACE(c.name);
     const QImage written = Picture(c.size);
     ASSERT_EQ(platform::WritePng(written, c.alpha, path), std::nullopt);
