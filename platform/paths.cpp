@@ -213,6 +213,10 @@ std::optional<std::string> WindowsDirectory(bool create) {
   return dir;
 }
 
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  return Join(std::string(dir), {std::string(name)}, 0, '\\');
+}
+
 bool IsInWindowsDirectory(std::string_view winPath) {
   std::optional<Components> parts = ParseWinPath(winPath);
   return parts && !parts->empty() && IsWindowsComponent(parts->front());

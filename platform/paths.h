@@ -35,6 +35,11 @@ std::optional<std::string> WinPath(const std::string& hostPath);
 // any missing parents) when `create`; nullopt when it could not be created.
 std::optional<std::string> WindowsDirectory(bool create);
 
+// The entry `name` of the Windows-style directory `dir`: dir + "\" + name,
+// without a second backslash after a directory that ends in one (a drive's
+// root). Both forms would name the same file.
+std::string JoinPath(std::string_view dir, std::string_view name);
+
 // True when the Windows-style path is "C:\windows" or lies inside it.
 bool IsInWindowsDirectory(std::string_view winPath);
 

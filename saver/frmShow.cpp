@@ -2,6 +2,7 @@
 
 #include "platform/host_window.h"
 #include "platform/lock_guard.h"
+#include "platform/paths.h"
 #include "platform/picture_worker.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
@@ -18,9 +19,6 @@ int16_t FileIndex = 0;
 std::string CurrentFile;
 
 namespace {
-
-// A directory and a name joined whatever the directory ends with.
-std::string JoinPath(const std::string& dir, const std::string& name) { return dir + "\\" + name; }
 
 // A number assigned to a whole-number property: rounded half to even; one
 // that no whole number can hold overflows.
@@ -114,7 +112,7 @@ void frmShow::Form_Load() {
 
 void frmShow::ReadPictureAhead() {
   if (Settings.ShowAll == "True" || Settings.GFile.empty()) return;
-  platform::ReadPictureAhead(JoinPath(Settings.GFileDir, Settings.GFile));
+  platform::ReadPictureAhead(platform::JoinPath(Settings.GFileDir, Settings.GFile));
 }
 
 // The missing-image notice for its two seconds; the window then stays black.
@@ -145,7 +143,7 @@ void frmShow::PlaceAndShowText() {
 
 // Synchronous, with the default sound when the file cannot be played.
 void frmShow::PlaySound() {
-  platform::sndPlaySound(JoinPath(Settings.SoundPath, Settings.SoundName).c_str(), 0);
+  platform::sndPlaySound(platform::JoinPath(Settings.SoundPath, Settings.SoundName).c_str(), 0);
 }
 
 void frmShow::Form_KeyDown(int, int) { CheckMouseMove(-1, -1); }
@@ -186,7 +184,7 @@ void frmShow::ShowImage() {
 // A picture of the directory on screen: placed, with its text over it and
 // its sound.
 void frmShow::ShowPicture(const std::string& name) {
-  Picture1.LoadPicture(JoinPath(Settings.GFileDir, name));
+  Picture1.LoadPicture(platform::JoinPath(Settings.GFileDir, name));
   PlacePicture();
   if (Settings.UseOverlay == "True") PlaceAndShowText();
   if (Settings.UseSound == "True") PlaySound();

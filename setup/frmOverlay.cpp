@@ -2,6 +2,7 @@
 
 #include "platform/forms/classic_look.h"
 #include "platform/forms/msgbox.h"
+#include "platform/paths.h"
 #include "startup/conversions.h"
 #include "startup/helpers.h"
 #include "startup/settings.h"
@@ -105,7 +106,7 @@ void frmOverlay::Form_Load() {
 
   if (!Settings.GFile.empty()) {
     try {
-      Picture1.LoadPicture(Settings.GFileDir + "\\" + Settings.GFile);
+      Picture1.LoadPicture(platform::JoinPath(Settings.GFileDir, Settings.GFile));
     } catch (const forms::Error&) {
       forms::MsgBox("Could not load picture file.", forms::kOkOnly | forms::kCritical);
     }

@@ -29,10 +29,6 @@ std::vector<std::string> Components(const std::string& path) {
   return parts;
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-  return dir.back() == '\\' ? dir + name : dir + "\\" + name;
-}
-
 // The path in the letter case on disk, without a trailing separator except
 // at the root; nullopt when it names no existing directory.
 std::optional<std::string> Canonical(const std::string& winDir) {
@@ -132,14 +128,14 @@ void DirList::Rebuild() {
   entries_.push_back(dir);
   levels.push_back(0);
   for (const std::string& name : Components(path_)) {
-    dir = Join(dir, name);
+    dir = platform::JoinPath(dir, name);
     entries_.push_back(dir);
     levels.push_back(static_cast<int>(levels.size()));
   }
   currentEntry_ = static_cast<int>(entries_.size()) - 1;
   const int childLevel = currentEntry_ + 1;
   for (const std::string& name : platform::ListDirectory(path_, true, "*", false)) {
-    entries_.push_back(Join(path_, name));
+    entries_.push_back(platform::JoinPath(path_, name));
     levels.push_back(childLevel);
   }
 

@@ -209,6 +209,16 @@ TEST_F(PathsTest, ListsLinksByWhatTheyNameAndNotDanglingOnes) {
             (std::vector<std::string>{"Folder", "to-dir.bmp"}));
 }
 
+// A directory and a name: one backslash between them, also after a drive's
+// root, and the joined path names the file either way.
+TEST_F(PathsTest, JoinsADirectoryAndAName) {
+  EXPECT_EQ(platform::JoinPath("C:\\Pics", "a.BMP"), "C:\\Pics\\a.BMP");
+  EXPECT_EQ(platform::JoinPath("C:\\", "Pics"), "C:\\Pics");
+  EXPECT_EQ(platform::JoinPath("C:\\Pics\\", "b.bmp"), "C:\\Pics\\b.bmp");
+  EXPECT_EQ(platform::HostPath(platform::JoinPath("C:\\", "Pics")), platform::HostPath("C:\\\\Pics"));
+  EXPECT_EQ(platform::HostPath(platform::JoinPath("C:\\Pics", "a.bmp")), drive_ + "/Pics/a.BMP");
+}
+
 TEST_F(PathsTest, DirectoryExists) {
   EXPECT_TRUE(platform::DirectoryExists("C:\\"));
   EXPECT_TRUE(platform::DirectoryExists("c:\\pics\\SUB"));
