@@ -306,24 +306,26 @@ MetafileRow MeasureMetafile(const std::string& label, const fs::path& file, cons
   MetafileRow row;
   row.label = label;
   const fs::path png = work / "out.png";
-  std::vector<double> wall, cpu, other;
+  // A first run of each, not counted, warms the caches and tells the
+  // converter's picture size, which wmf2gd is given too.
+  if (!RunToEnd({render.string(), file.string(), png.string()}).ok) return row;
+  std::tie(row.width, row.height) = PngSize(png);
+  const std::vector<std::string> other = {wmf2gd.string(), "--maxwidth=" + std::to_string(row.width),
+                                          "--maxheight=" + std::to_string(row.height), "--maxsize", "-o",
+                                          png.string(), file.string()};
+  RunToEnd(other);
+  // The two take turns, so that a slow spell of the machine costs both alike.
+  std::vector<double> wall, cpu, theirs;
   for (int i = 0; i < runs; ++i) {
     const Run r = RunToEnd({render.string(), file.string(), png.string()});
     if (!r.ok) return row;
     wall.push_back(r.wallMs);
     cpu.push_back(r.cpuMs);
-  }
-  std::tie(row.width, row.height) = PngSize(png);
-  for (int i = 0; i < runs; ++i) {
-    // The same size as the converter's picture.
-    const Run r = RunToEnd({wmf2gd.string(), "--maxwidth=" + std::to_string(row.width),
-                            "--maxheight=" + std::to_string(row.height), "--maxsize", "-o", png.string(),
-                            file.string()});
-    if (r.wallMs >= 0) other.push_back(r.wallMs);
+    if (const Run w = RunToEnd(other); w.wallMs >= 0) theirs.push_back(w.wallMs);
   }
   row.mural = Median(wall);
   row.muralCpu = Median(cpu);
-  row.wmf2gd = Median(other);
+  row.wmf2gd = Median(theirs);
   return row;
 }
 
