@@ -1,7 +1,11 @@
 // The saver as the desktop sees it: `mural /S` under a private X server, over
 // the grey stand-in, driven through xdotool and read back from the screen.
 #include <dlfcn.h>
+#include <signal.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/support/e2e.h"
@@ -150,6 +154,30 @@ TEST_F(Saver, AFractionalDelayUnderACommaLocaleStillShowsThePictures) {
   ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kGreen) == 1600; }, 5s));
   display.key("x");
   EXPECT_EQ(mural.waitForExit(3s), 0);
+}
+
+// On a session without a message bus the saver starts none: the bus library
+// would run dbus-launch for it, and the bus daemon that starts outlives the
+// saver (and every start would wait for it).
+TEST_F(Saver, StartsNoMessageBusOfItsOwn) {
+  if (!std::filesystem::exists("/usr/bin/dbus-launch")) GTEST_SKIP() << "no dbus-launch: nothing could start a bus";
+  pictureSettings(32, 32, "red.bmp", {{"UseOverlay", "True"}, {"OverlayText", "Hello"}});
+  e2e::Process& mural = start({"/S"});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed) > 0; }, kShowTimeout));
+  display.key("x");
+  EXPECT_EQ(mural.waitForExit(3s), 0);
+  // dbus-launch leaves the address and the daemon's pid here.
+  const std::filesystem::path buses = sandbox.home() / ".dbus" / "session-bus";
+  std::vector<std::string> started;
+  if (std::filesystem::exists(buses)) {
+    for (const auto& entry : std::filesystem::directory_iterator(buses)) {
+      started.push_back(entry.path().filename().string());
+      std::ifstream file(entry.path());
+      for (std::string line; std::getline(file, line);)
+        if (line.rfind("DBUS_SESSION_BUS_PID=", 0) == 0) kill(std::atoi(line.c_str() + 21), SIGTERM);
+    }
+  }
+  EXPECT_TRUE(started.empty()) << "the saver started a session bus: " << started.front();
 }
 
 // --- two monitors ------------------------------------------------------------
