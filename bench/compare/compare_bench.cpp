@@ -171,7 +171,7 @@ class Bench {
 };
 
 struct Figures {
-  std::map<std::string, std::vector<double>> start, peakMb, exitMs;
+  std::map<std::string, std::vector<double>> start, peakMb, exitMs;  // by viewer
   std::map<std::string, bool> scaled;
 };
 
@@ -336,6 +336,13 @@ std::string Cell(const std::vector<double>& v, const char* unit, int decimals = 
   return buf;
 }
 
+// One viewer's figures of a measure; none when it has none.
+using ByViewer = std::map<std::string, std::vector<double>>;
+std::vector<double> Of(const ByViewer& m, const char* viewer) {
+  const auto it = m.find(viewer);
+  return it == m.end() ? std::vector<double>{} : it->second;
+}
+
 std::string Ratio(const std::vector<double>& a, const std::vector<double>& b) {
   if (a.empty() || b.empty() || Median(b) <= 0) return "n/a";
   char buf[32];
@@ -442,12 +449,10 @@ int main(int argc, char** argv) {
   // --- the table ---
   std::printf("Xvfb %dx%d, medians of %d runs\n\n", kWidth, kHeight, runs);
   std::printf("| | MURAL | feh | nsxiv | MURAL / feh |\n|---|---|---|---|---|\n");
-  const auto row = [&](const std::string& what, const std::map<std::string, std::vector<double>>& m,
-                       const char* unit) {
-    const auto get = [&](const char* n) { auto it = m.find(n); return it == m.end() ? std::vector<double>{} : it->second; };
-    std::printf("| %s | %s | %s | %s | %s |\n", what.c_str(), Cell(get("MURAL"), unit).c_str(),
-                Cell(get("feh"), unit).c_str(), Cell(get("nsxiv"), unit).c_str(),
-                Ratio(get("MURAL"), get("feh")).c_str());
+  const auto row = [&](const std::string& what, const ByViewer& m, const char* unit) {
+    std::printf("| %s | %s | %s | %s | %s |\n", what.c_str(), Cell(Of(m, "MURAL"), unit).c_str(),
+                Cell(Of(m, "feh"), unit).c_str(), Cell(Of(m, "nsxiv"), unit).c_str(),
+                Ratio(Of(m, "MURAL"), Of(m, "feh")).c_str());
   };
   row("1080p BMP: start to pixels on screen", bySize["1080p"].start, "ms");
   row("1080p: peak memory", bySize["1080p"].peakMb, "MB");
@@ -467,11 +472,9 @@ int main(int argc, char** argv) {
   }
   if (muralB != nullptr) {
     std::printf("\nMURAL B: %s\n\n| | MURAL B | MURAL B / feh | MURAL B / MURAL |\n|---|---|---|---|\n", muralB);
-    const auto rowB = [&](const std::string& what, const std::map<std::string, std::vector<double>>& m,
-                          const char* unit) {
-      const auto get = [&](const char* n) { auto it = m.find(n); return it == m.end() ? std::vector<double>{} : it->second; };
-      std::printf("| %s | %s | %s | %s |\n", what.c_str(), Cell(get("MURAL B"), unit).c_str(),
-                  Ratio(get("MURAL B"), get("feh")).c_str(), Ratio(get("MURAL B"), get("MURAL")).c_str());
+    const auto rowB = [&](const std::string& what, const ByViewer& m, const char* unit) {
+      std::printf("| %s | %s | %s | %s |\n", what.c_str(), Cell(Of(m, "MURAL B"), unit).c_str(),
+                  Ratio(Of(m, "MURAL B"), Of(m, "feh")).c_str(), Ratio(Of(m, "MURAL B"), Of(m, "MURAL")).c_str());
     };
     rowB("1080p BMP: start to pixels on screen", bySize["1080p"].start, "ms");
     rowB("1080p: peak memory", bySize["1080p"].peakMb, "MB");
