@@ -9,9 +9,6 @@
 
 namespace platform {
 
-// A regular file of at most a given size, open for reading. It is opened
-// without blocking and checked first, so a directory, a FIFO or a device is
-// refused instead of read or waited on.
 // What tells one state of a file from another: which file a path names, its
 // size and its last change. Equal identities: nothing was written or replaced
 // in between.
@@ -24,6 +21,9 @@ struct FileIdentity {
 // The identity of the file a host path names now; nullopt when there is none.
 std::optional<FileIdentity> IdentityOf(const std::string& hostPath);
 
+// A regular file of at most a given size, open for reading. It is opened
+// without blocking and checked first, so a directory, a FIFO or a device is
+// refused instead of read or waited on.
 class RegularFile {
  public:
   // nullopt when the file is missing, unreadable, larger than `maxBytes`, or

@@ -111,8 +111,12 @@ void Main(const std::string& commandLine) {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   });
   const bool setup = Upper(commandLine) == "/C";
+  const bool locks = Settings.PwdEnabled == "-1" || platform::UnderLockGuard();
+  // A saver that locks first becomes the lock guard, which shows no
+  // picture: the guard's child reads it.
+  const bool becomesGuard = !hosted && locks && !platform::UnderLockGuard();
   // The toolkit takes a while to start: the saver's picture is read meanwhile.
-  if (!setup) Step(frmShow::ReadPictureAhead);
+  if (!setup && !becomesGuard) Step(frmShow::ReadPictureAhead);
   platform::Application::Start();
 
   if (setup) {
@@ -141,7 +145,7 @@ void Main(const std::string& commandLine) {
   // escapes the loop ends this process, and the guard starts it again at
   // the prompt; it is not taken for the end of the loop. (The guard's child
   // locks even when the settings file has changed since the guard started.)
-  if (Settings.PwdEnabled == "-1" || platform::UnderLockGuard()) {
+  if (locks) {
     Settings.PwdEnabled = "-1";
     platform::StartLockGuard();
     RunSaverUntilDone(AfterSaver::EndProgram);
