@@ -3,14 +3,18 @@
 #include "platform/guard/channel.h"
 #include "platform/guard/sleep_lock.h"
 #include "platform/single_instance.h"
+#include "platform/window_frame.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -21,11 +25,21 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+extern char** environ;
 
 namespace platform {
 namespace {
+
+// Set in the environment of a guard that RunSaverUnderLockGuard starts: the
+// settings its children take.
+constexpr const char* kSettingsVariable = "MURAL_SETTINGS";
+// How often the setup dialog's test looks whether its guard has ended.
+constexpr int kGuardPollMs = 50;
 
 // The channel counts only when it is what the guard hands over: a packet
 // socket whose other end is held by our parent.
@@ -109,6 +123,21 @@ std::string OwnExecutable() {
   return std::string(path, std::size_t(n));
 }
 
+// The guard is installed beside the program.
+std::string GuardBeside(const std::string& self) { return self.substr(0, self.rfind('/') + 1) + "mural-guard"; }
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void SayNoGuard(const std::string& guardPath, int error) {
+  std::fprintf(stderr, "mural: cannot start the lock guard %s (%s); the saver locks the screen by itself\n",
+               guardPath.c_str(), std::strerror(error));
+}
+
 }  // namespace
 
 bool UnderLockGuard() {
@@ -128,7 +157,7 @@ void StartLockGuard() {
     return;
   }
   const std::string self = OwnExecutable();
-  const std::string guardPath = self.substr(0, self.rfind('/') + 1) + "mural-guard";
+  const std::string guardPath = GuardBeside(self);
   std::vector<std::string> args = OwnArguments();
   if (self.empty() || args.empty()) {
     std::fprintf(stderr, "mural: cannot find the lock guard; the saver locks the screen by itself\n");
@@ -136,9 +165,7 @@ void StartLockGuard() {
   }
   args[0] = self;  // the child is this same program
   args.insert(args.begin(), guardPath);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(args);
 
   // The guard keeps the program's single-copy lock for the whole session.
   const int instanceLock = HeldSingleInstanceLock();
@@ -147,8 +174,82 @@ void StartLockGuard() {
   execv(guardPath.c_str(), argv.data());
   const int error = errno;
   if (instanceLock >= 0) fcntl(instanceLock, F_SETFD, FD_CLOEXEC);
-  std::fprintf(stderr, "mural: cannot start the lock guard %s (%s); the saver locks the screen by itself\n",
-               guardPath.c_str(), std::strerror(error));
+  SayNoGuard(guardPath, error);
+}
+
+bool RunSaverUnderLockGuard(const std::string& settings) {
+  const std::string self = OwnExecutable();
+  const std::string guardPath = GuardBeside(self);
+  if (self.empty()) {
+    SayNoGuard(guardPath, ENOENT);
+    return false;
+  }
+  std::vector<std::string> args = {guardPath, self, "/S"};
+  std::vector<std::string> environment;
+  const std::string prefix = std::string(kSettingsVariable) + "=";
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, prefix.size()) != prefix) environment.emplace_back(*e);
+  environment.push_back(prefix + settings);
+  std::vector<char*> argv = Pointers(args), envp = Pointers(environment);
+
+  // The exec's failure comes back through a pipe that a successful exec
+  // closes. The guard holds the single-copy lock too, so that no second
+  // saver starts should this process die during the test.
+  int failure[2];
+  if (pipe2(failure, O_CLOEXEC) != 0) {
+    SayNoGuard(guardPath, errno);
+    return false;
+  }
+  const int instanceLock = HeldSingleInstanceLock();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {  // only async-signal-safe calls from here: the toolkit has threads
+    if (instanceLock >= 0) fcntl(instanceLock, F_SETFD, 0);
+    execve(argv[0], argv.data(), envp.data());
+    const int error = errno;
+    (void)!write(failure[1], &error, sizeof error);
+    _exit(127);
+  }
+  close(failure[1]);
+  int error = 0;
+  ssize_t n = -1;
+  if (pid > 0) {
+    do {
+      n = read(failure[0], &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+  } else {
+    error = errno;
+  }
+  close(failure[0]);
+  if (pid < 0 || n == sizeof error) {
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    SayNoGuard(guardPath, error);
+    return false;
+  }
+
+  // The guard's cover and grabs keep the user away from this process's
+  // windows; input that reaches them before the grabs waits until the end.
+  QPointer<QWidget> active = QApplication::activeWindow();
+  QEventLoop wait;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const pid_t ended = waitpid(pid, nullptr, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR)) wait.quit();
+  });
+  poll.start(kGuardPollMs);
+  wait.exec(QEventLoop::ExcludeUserInputEvents);
+  if (active) {  // the guard's windows had the focus
+    TakeFocusBack(active->winId());
+    active->activateWindow();
+  }
+  return true;
+}
+
+std::optional<std::string> SettingsFromLockGuard() {
+  if (!UnderLockGuard()) return std::nullopt;
+  const char* settings = std::getenv(kSettingsVariable);
+  if (!settings) return std::nullopt;
+  return std::string(settings);
 }
 
 void ReportUnlocked() {

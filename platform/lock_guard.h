@@ -7,6 +7,9 @@
 // from the guard.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace platform {
 
 // Makes this process the lock guard, with the rest of the saver run in a
@@ -15,6 +18,19 @@ namespace platform {
 // hides, or when the guard cannot be started (it says so on standard
 // error): the saver then locks the screen by itself.
 void StartLockGuard();
+
+// Runs the saver (this program with /S) under a lock guard of its own and
+// waits, handling events but no input, until the guard has ended: the setup
+// dialog's test with protection on, which then holds like the saver's lock
+// even if this process dies meanwhile. The guard's children take their
+// settings from `settings` (a settings snapshot) instead of the file.
+// Returns false when the guard could not be started (said on standard
+// error).
+bool RunSaverUnderLockGuard(const std::string& settings);
+
+// In a guard's child started by RunSaverUnderLockGuard: the settings it was
+// handed; nullopt in any other process.
+std::optional<std::string> SettingsFromLockGuard();
 
 // True in the guard's child.
 bool UnderLockGuard();

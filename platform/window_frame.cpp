@@ -123,4 +123,14 @@ FrameExtents FrameExtentsOf(unsigned long window) {
   }
 }
 
+void TakeFocusBack(unsigned long window) {
+  ::Display* dpy = XDisplay();
+  XWindowAttributes attributes;
+  if (!dpy || XGetWindowAttributes(dpy, static_cast<Window>(window), &attributes) == 0 ||
+      attributes.map_state != IsViewable)
+    return;  // a window not on screen cannot have the focus
+  XSetInputFocus(dpy, static_cast<Window>(window), RevertToParent, CurrentTime);
+  XFlush(dpy);
+}
+
 }  // namespace platform

@@ -34,4 +34,10 @@ struct FrameExtents {
 // the frame depends on them.
 FrameExtents FrameExtentsOf(unsigned long window);
 
+// Gives the input focus back to a window of this program after another
+// program (the lock guard) has had it. Set with the server's present time:
+// the toolkit would give its latest timestamp, which is older than the other
+// program's focus change, and the server ignores such a request.
+void TakeFocusBack(unsigned long window);
+
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 std::string StartDir;
 std::string DrivePrefix;
@@ -41,6 +42,14 @@ std::string Upper(std::string s) {
 }  // namespace
 
 void RunSaverUntilDone(AfterSaver after) {
+  // The setup dialog's test with protection on is a screen lock as much as
+  // the saver is, and fails closed like it: the saver runs as a program of
+  // its own under a lock guard, with the settings as they stand here. Only
+  // a guard that cannot be started leaves this process to lock by itself.
+  if (after == AfterSaver::Return && Settings.PwdEnabled == "-1" && !platform::UnderLockGuard()) {
+    const std::optional<std::string> settings = SettingsSnapshot();
+    if (settings && platform::RunSaverUnderLockGuard(*settings)) return;
+  }
   const auto done = [after] {
     if (after == AfterSaver::EndProgram) platform::EndProgram();
   };
@@ -106,7 +115,14 @@ void Main(const std::string& commandLine) {
       case platform::CurrentDirectory::Status::Failed: DrivePrefix.clear(); break;
     }
   });
-  Step(LoadSettings);
+  Step([] {
+    // A saver started by the setup dialog's test takes the settings as they
+    // stood in the dialog.
+    if (const std::optional<std::string> handed = platform::SettingsFromLockGuard())
+      LoadSettingsSnapshot(*handed);
+    else
+      LoadSettings();
+  });
   Step([] {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   });

@@ -14,5 +14,6 @@ enum class AfterSaver { Return, EndProgram };
 
 // Shows the saver window until the user is done with it: with password
 // protection on, until the prompt accepted the right password. Used by the
-// saver mode and by the setup dialog's "Show" test.
+// saver mode and by the setup dialog's "Show" test, which with protection
+// on runs the saver as a program of its own under a lock guard.
 void RunSaverUntilDone(AfterSaver after = AfterSaver::Return);

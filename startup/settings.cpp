@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "startup/globals.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -86,6 +87,69 @@ bool SaveSettings() {
       allWritten = false;
   }
   return allWritten;
+}
+
+namespace {
+
+// One key a line: "name=value", with '%', line ends and the other control
+// characters of the value written as %XX.
+std::string Escaped(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : value) {
+    if (c < 0x20 || c == '%') {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+std::string Unescaped(std::string_view text) {
+  auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+  auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
+      out += char(digit(text[i + 1]) * 16 + digit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> SettingsSnapshot() {
+  std::string text;
+  for (const Key& key : kLoadOrder) {
+    std::string value = Settings.*key.member;
+    if (key.member == &SettingsRecord::PwdCurrent && !value.empty() && !IsVerifier(value)) {
+      platform::WipeSecret(value);
+      value = MakeVerifier(Settings.PwdCurrent);
+      if (value.empty()) return std::nullopt;
+    }
+    text += std::string(key.name) + "=" + Escaped(value) + "\n";
+  }
+  return text;
+}
+
+void LoadSettingsSnapshot(std::string_view text) {
+  for (const Key& key : kLoadOrder) Settings.*key.member = {};
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    for (const Key& key : kLoadOrder)
+      if (line.substr(0, eq) == key.name) Settings.*key.member = Unescaped(line.substr(eq + 1));
+  }
 }
 
 bool IsVerifier(std::string_view value) {

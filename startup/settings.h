@@ -5,6 +5,7 @@
 // them, and only SaveSettings carries them to the file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,16 @@ void LoadSettings();
 // verifier. Every key is written even when an earlier write failed; returns
 // false when any of them failed, so that the caller can say so.
 bool SaveSettings();
+
+// The fifteen members as they stand, as text for another process of the
+// program to take over exactly (the setup dialog's test, run under the lock
+// guard). A plain PwdCurrent goes as its verifier, so that the text never
+// holds the password; nullopt when the verifier cannot be made.
+std::optional<std::string> SettingsSnapshot();
+
+// Fills the members from a SettingsSnapshot text; a key it lacks is left
+// empty, as a missing key of the file is.
+void LoadSettingsSnapshot(std::string_view text);
 
 // True when the typed entry is the password that PwdCurrent stands for.
 bool MatchPassword(std::string_view entry);

@@ -7,7 +7,10 @@
 // Each test runs twice: on a bare server, and under openbox, whose frames,
 // buttons and placement must not change what the dialogs are: fixed in
 // size, never minimised, centred with their frames.
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -19,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kShowTimeout = 15s;
+constexpr const char* kCover = "MURAL lock";  // the lock guard's cover
 
 enum class Desktop { Bare, Openbox };
 void PrintTo(Desktop desktop, std::ostream* out) { *out << (desktop == Desktop::Bare ? "bare" : "openbox"); }
@@ -64,6 +68,14 @@ class SetupKeyboard : public e2e::Test, public ::testing::WithParamInterface<Des
       std::this_thread::sleep_for(300ms);
     }
     return mural;
+  }
+
+  // The saver's window: full screen, and neither the stand-in desktop nor the
+  // lock guard's cover.
+  bool saverUp() const {
+    for (const e2e::WindowInfo& w : display.fullScreenWindows())
+      if (w.id != standIn.window() && w.name != kCover && w.pid != 0) return true;
+    return false;
   }
 
   // Waits for the program's window of that title, and a moment for it to settle.
@@ -204,13 +216,8 @@ TEST_P(SetupKeyboard, ShowRunsTheSaverAndWithProtectionOnlyTheRightPasswordRetur
   sandbox.writeSettings(settings);
   const std::optional<std::string> before = sandbox.readSettingsRaw();
   e2e::Process& mural = openSetup();
-  auto saverUp = [&] {
-    for (const e2e::WindowInfo& w : display.fullScreenWindows())
-      if (w.pid == mural.pid()) return true;
-    return false;
-  };
   keys("Tab Tab Tab space");  // Cancel, Set, password Enabled, Show: press it
-  ASSERT_TRUE(e2e::WaitUntil(saverUp, 10s)) << "Show did not start the saver";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return saverUp(); }, 10s)) << "Show did not start the saver";
   std::this_thread::sleep_for(500ms);
 
   // A key ends the saver; the prompt then guards the way back. Esc on it
@@ -228,10 +235,52 @@ TEST_P(SetupKeyboard, ShowRunsTheSaverAndWithProtectionOnlyTheRightPasswordRetur
   display.type("pw");
   keys("Return");
 
-  // The right password: back in the dialog, no saver and no cover left.
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !windowNamed("Password").has_value() && !saverUp(); }, 10s));
+  // The right password: back in the dialog, no saver and no cover left,
+  // and the dialog takes keys again (Show had the focus; OK is next).
+  EXPECT_TRUE(e2e::WaitUntil(
+      [&] { return !windowNamed("Password").has_value() && !windowNamed(kCover).has_value() && !saverUp(); },
+      10s));
   EXPECT_TRUE(mural.running()) << "the test ended the program instead of returning to the dialog";
   EXPECT_EQ(sandbox.readSettingsRaw(), before);
+  EXPECT_TRUE(standIn.keyPresses().empty()) << "a key reached the desktop";
+  std::this_thread::sleep_for(300ms);
+  keys("Tab Return");
+  EXPECT_EQ(mural.waitForExit(10s), 0) << "the dialog did not take the keyboard back";
+}
+
+// The test with protection on is a screen lock, and a crash of the dialog
+// must not open it: it runs under a lock guard of its own. It shows the
+// choices as they stand in the dialog, not as saved.
+TEST_P(SetupKeyboard, ShowWithProtectionHoldsWhenTheDialogDiesAndShowsTheUnsavedChoice) {
+  e2e::KeyValues settings = stored;
+  for (auto& [key, value] : settings) {
+    if (key == "PwdEnabled") value = "-1";
+    if (key == "PwdCurrent") value = "pw";
+  }
+  sandbox.writeSettings(settings);  // a.bmp, red
+  e2e::Process& mural = openSetup();
+  // Show, OK, directory list, file list: b.bmp (blue); back to Show and press it.
+  keys("Tab Tab Tab Tab Tab Tab Down Down");
+  keys("shift+Tab shift+Tab shift+Tab space");
+  const e2e::Rgb blue{0, 0, 255};
+  ASSERT_TRUE(e2e::WaitUntil([&] { return saverUp() && display.countPixels(blue) == 16 * 16; }, kShowTimeout))
+      << "the saver does not show the file chosen in the dialog";
+
+  kill(mural.pid(), SIGKILL);
+  EXPECT_EQ(mural.waitForExit(10s), -SIGKILL);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(display.countPixels(e2e::kStandInGrey), 0) << "the desktop shows";
+  EXPECT_FALSE(display.canGrabKeyboard()) << "the keyboard is free";
+  std::this_thread::sleep_for(1s);  // past the forgiven first movement
+  keys("a");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return windowNamed("Password").has_value(); }, kShowTimeout))
+      << "no prompt after the dialog died";
+  std::this_thread::sleep_for(300ms);
+  display.type("pw");
+  keys("Return");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return kill(-mural.pid(), 0) != 0 && errno == ESRCH; }, 10s))
+      << "the lock did not end with the right password";
+  EXPECT_TRUE(display.canGrabKeyboard());
   EXPECT_TRUE(standIn.keyPresses().empty()) << "a key reached the desktop";
 }
 

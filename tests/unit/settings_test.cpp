@@ -160,6 +160,36 @@ TEST_F(SettingsFile, ASaveKeepsTheOtherLinesOfTheFile) {
   EXPECT_NE(ini.find("Extra=keep\r\n"), std::string::npos);
 }
 
+// The snapshot that the setup dialog's test hands to the saver it starts.
+TEST(SettingsSnapshotText, CarriesEveryValueExactlyAndNeverThePlainPassword) {
+  FillEveryMember();
+  Settings.OverlayText = "50% off=\r\nnext line\t" + std::string(200, 'x') + " caf\xC3\xA9";
+  Settings.PwdCurrent = "secret";
+  const SettingsRecord before = Settings;
+  const std::optional<std::string> text = SettingsSnapshot();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->find("secret"), std::string::npos);
+  EXPECT_EQ(Settings.PwdCurrent, "secret") << "the record itself is left as it was";
+
+  Settings = {};
+  Settings.GFile = "left over";
+  LoadSettingsSnapshot(*text);
+  EXPECT_TRUE(IsVerifier(Settings.PwdCurrent));
+  EXPECT_TRUE(MatchPassword("secret"));
+  for (auto member : {&SettingsRecord::GFileDir, &SettingsRecord::GFile, &SettingsRecord::FileType,
+                      &SettingsRecord::SwapSpeed, &SettingsRecord::ShowAll, &SettingsRecord::PwdEnabled,
+                      &SettingsRecord::UseOverlay, &SettingsRecord::OverlayText,
+                      &SettingsRecord::OverlayFont, &SettingsRecord::OverlayColor,
+                      &SettingsRecord::OverlayTextSize, &SettingsRecord::UseSound, &SettingsRecord::SoundPath,
+                      &SettingsRecord::SoundName})
+    EXPECT_EQ(Settings.*member, before.*member);
+
+  // A text without a key leaves that member empty.
+  LoadSettingsSnapshot("GFile=b.bmp\nnot a line\n");
+  EXPECT_EQ(Settings.GFile, "b.bmp");
+  EXPECT_EQ(Settings.GFileDir, "");
+}
+
 struct MatchCase {
   const char* name;
   std::string stored;  // "@" + password: store its verifier
