@@ -210,15 +210,13 @@ bool RunSaverUnderLockGuard(const std::string& settings) {
     (void)!write(failure[1], &error, sizeof error);
     _exit(127);
   }
+  int error = errno;  // fork's, when it failed
   close(failure[1]);
-  int error = 0;
-  ssize_t n = -1;
+  ssize_t n = 0;
   if (pid > 0) {
     do {
       n = read(failure[0], &error, sizeof error);
     } while (n < 0 && errno == EINTR);
-  } else {
-    error = errno;
   }
   close(failure[0]);
   if (pid < 0 || n == sizeof error) {
