@@ -250,7 +250,8 @@ TEST_P(SetupKeyboard, ShowRunsTheSaverAndWithProtectionOnlyTheRightPasswordRetur
 
 // The test with protection on is a screen lock, and a crash of the dialog
 // must not open it: it runs under a lock guard of its own. It shows the
-// choices as they stand in the dialog, not as saved.
+// choices as they stand in the dialog, not as saved, also after a crash of
+// its own.
 TEST_P(SetupKeyboard, ShowWithProtectionHoldsWhenTheDialogDiesAndShowsTheUnsavedChoice) {
   e2e::KeyValues settings = stored;
   for (auto& [key, value] : settings) {
@@ -266,15 +267,28 @@ TEST_P(SetupKeyboard, ShowWithProtectionHoldsWhenTheDialogDiesAndShowsTheUnsaved
   ASSERT_TRUE(e2e::WaitUntil([&] { return saverUp() && display.countPixels(blue) == 16 * 16; }, kShowTimeout))
       << "the saver does not show the file chosen in the dialog";
 
+  const pid_t guard = e2e::ChildOf(mural.pid());
+  ASSERT_GT(guard, 0);
   kill(mural.pid(), SIGKILL);
   EXPECT_EQ(mural.waitForExit(10s), -SIGKILL);
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(display.countPixels(e2e::kStandInGrey), 0) << "the desktop shows";
   EXPECT_FALSE(display.canGrabKeyboard()) << "the keyboard is free";
-  std::this_thread::sleep_for(1s);  // past the forgiven first movement
-  keys("a");
+
+  // The saver crashes too: the guard starts it again at the prompt, and
+  // behind the prompt it still shows the dialog's choice.
+  const pid_t saver = e2e::ChildOf(guard);
+  ASSERT_GT(saver, 0);
+  kill(saver, SIGKILL);
   ASSERT_TRUE(e2e::WaitUntil([&] { return windowNamed("Password").has_value(); }, kShowTimeout))
-      << "no prompt after the dialog died";
+      << "no prompt after the saver died";
+  std::this_thread::sleep_for(300ms);
+  keys("Escape");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return display.countPixels(blue) == 16 * 16; }, kShowTimeout))
+      << "the saver started again does not show the file chosen in the dialog";
+  std::this_thread::sleep_for(1500ms);  // past the forgiven first movement
+  keys("a");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return windowNamed("Password").has_value(); }, kShowTimeout));
   std::this_thread::sleep_for(300ms);
   display.type("pw");
   keys("Return");
