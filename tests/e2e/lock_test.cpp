@@ -114,9 +114,10 @@ class Lock : public e2e::Test,
 
   pid_t child() const { return e2e::ChildOf(mural->pid()); }
 
-  // The prompt once its message shows, and where it shows: a window can be
-  // seen for a moment where it was made, before it is moved to its place,
-  // so only a painted prompt tells where it is.
+  // The prompt once its message shows, and where it shows. Its window can be
+  // seen for a few milliseconds at the top-left corner, where it was made,
+  // before it is moved to its place (it may even be painted there): a place
+  // read once can be that one, so every check reads it again.
   std::optional<WindowInfo> shownPrompt() const {
     const std::optional<WindowInfo> prompt = window("Password");
     if (prompt && display.countPixels(kRed, prompt->geometry) > 1000) return prompt;
@@ -184,11 +185,12 @@ class Lock : public e2e::Test,
       EXPECT_TRUE(e2e::WaitUntil([&] { return !window("Bad Password!"); }));
     }
     if (!window("Password")) openPrompt();
-    std::optional<WindowInfo> prompt;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (prompt = shownPrompt()).has_value(); }))
+    ASSERT_TRUE(e2e::WaitUntil([&] { return shownPrompt().has_value(); }))
         << "the prompt's message does not show";
-    EXPECT_TRUE(e2e::WaitUntil([&] { return blackOutside(prompt->geometry); }))
-        << "the screen outside the prompt is not black";
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      const std::optional<WindowInfo> prompt = shownPrompt();
+      return prompt && blackOutside(prompt->geometry);
+    })) << "the screen outside the prompt is not black";
     display.key("ctrl+a");
     display.type(kPassword);
     display.key("Return");
