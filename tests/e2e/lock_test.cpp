@@ -114,12 +114,23 @@ class Lock : public e2e::Test,
 
   pid_t child() const { return e2e::ChildOf(mural->pid()); }
 
+  // The prompt once its message shows, and where it shows. Its window can be
+  // seen for a few milliseconds at the top-left corner, where it was made,
+  // before it is moved to its place (it may even be painted there): a place
+  // read once can be that one, so every check reads it again.
+  std::optional<WindowInfo> shownPrompt() const {
+    const std::optional<WindowInfo> prompt = window("Password");
+    if (prompt && display.countPixels(kRed, prompt->geometry) > 1000) return prompt;
+    return std::nullopt;
+  }
+
   WindowInfo openPrompt() {
     EXPECT_TRUE(e2e::WaitUntil([&] { return saverShown(); }, kShowTimeout)) << "no saver";
     display.key("a");
-    EXPECT_TRUE(e2e::WaitUntil([&] { return window("Password").has_value(); }, kShowTimeout))
+    std::optional<WindowInfo> prompt;
+    EXPECT_TRUE(e2e::WaitUntil([&] { return (prompt = shownPrompt()).has_value(); }, kShowTimeout))
         << "no prompt";
-    return window("Password").value_or(WindowInfo{});
+    return prompt.value_or(WindowInfo{});
   }
 
   // The middle of the prompt's password field.
@@ -174,12 +185,12 @@ class Lock : public e2e::Test,
       EXPECT_TRUE(e2e::WaitUntil([&] { return !window("Bad Password!"); }));
     }
     if (!window("Password")) openPrompt();
-    const std::optional<WindowInfo> prompt = window("Password");
-    ASSERT_TRUE(prompt);
-    EXPECT_TRUE(e2e::WaitUntil([&] { return blackOutside(prompt->geometry); }))
-        << "the screen outside the prompt is not black";
-    EXPECT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed, prompt->geometry) > 1000; }))
+    ASSERT_TRUE(e2e::WaitUntil([&] { return shownPrompt().has_value(); }))
         << "the prompt's message does not show";
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      const std::optional<WindowInfo> prompt = shownPrompt();
+      return prompt && blackOutside(prompt->geometry);
+    })) << "the screen outside the prompt is not black";
     display.key("ctrl+a");
     display.type(kPassword);
     display.key("Return");
