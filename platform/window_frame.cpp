@@ -93,7 +93,10 @@ void SetEmptyTitle(unsigned long window) {
 
 FrameExtents FrameExtentsOf(unsigned long window) {
   ::Display* dpy = XDisplay();
-  if (!dpy || window == 0 || !WindowManagerAnswersFrameRequests(dpy)) return {};
+  XWindowAttributes attributes;
+  if (!dpy || window == 0 || XGetWindowAttributes(dpy, window, &attributes) == 0) return {};
+  // No manager frames an override-redirect window, nor answers for one.
+  if (attributes.override_redirect || !WindowManagerAnswersFrameRequests(dpy)) return {};
   const Atom extents = AtomNamed(dpy, "_NET_FRAME_EXTENTS");
   auto read = [&]() -> std::optional<FrameExtents> {
     const std::vector<long> v = Property32(dpy, window, extents, 4);
@@ -103,8 +106,7 @@ FrameExtents FrameExtentsOf(unsigned long window) {
   };
   // A mapped window has its frame; for one not yet mapped the manager
   // estimates it on request, from the hints as they stand now.
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(dpy, window, &attributes) != 0 && attributes.map_state == IsViewable) {
+  if (attributes.map_state == IsViewable) {
     if (const auto known = read()) return *known;
   }
   XDeleteProperty(dpy, window, extents);

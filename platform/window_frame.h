@@ -30,7 +30,8 @@ struct FrameExtents {
 // The frame the window manager puts, or will put, around the window: asked
 // for with _NET_REQUEST_FRAME_EXTENTS (so it works before the window is
 // mapped) and waited for briefly. All 0 when no window manager runs, or it
-// does not take such requests or does not answer; set the hints first, since
+// does not take such requests or does not answer, and for an
+// override-redirect window, which none frames; set the hints first, since
 // the frame depends on them.
 FrameExtents FrameExtentsOf(unsigned long window);
 

@@ -412,6 +412,42 @@ TEST_F(LockGuard, KilledItLeavesTheDesktopOpenAndTakesTheRestWithIt) {
   EXPECT_TRUE(display.canGrabKeyboard());
 }
 
+// No window manager sees the lock's windows: the prompt stands in the middle
+// of the screen without a frame, whether or not a manager runs.
+class LockPrompt : public e2e::Test, public ::testing::WithParamInterface<bool> {
+ public:
+  LockPrompt() : e2e::Test(e2e::ScreenSize{1280, 1024}) {}
+};
+
+TEST_P(LockPrompt, IsCentredOnTheScreen) {
+  if (GetParam()) useWindowManager();
+  sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kRed);
+  sandbox.writeSettings({{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
+                         {"GFile", "show.bmp"},
+                         {"PwdEnabled", "-1"},
+                         {"PwdCurrent", kPassword}});
+  start({"/S"});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed) == kPicture * kPicture; }, kShowTimeout));
+  std::this_thread::sleep_for(1500ms);  // past the forgiven first movement
+  display.key("a");
+  std::optional<WindowInfo> prompt;
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        for (const WindowInfo& w : display.windows())
+          if (w.name == "Password" && display.countPixels(kRed, w.geometry) > 1000) prompt = w;
+        return prompt.has_value();
+      },
+      kShowTimeout))
+      << "no prompt";
+  const e2e::Rect screen = display.screen();
+  EXPECT_NEAR(prompt->geometry.x, (screen.width - prompt->geometry.width) / 2, 1);
+  EXPECT_NEAR(prompt->geometry.y, (screen.height - prompt->geometry.height) / 2, 1);
+  EXPECT_EQ(prompt->frame, prompt->geometry) << "the prompt has a frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, LockPrompt, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Openbox" : "BareServer"; });
+
 // xss-lock --transfer-sleep-lock: the descriptor it passes holds off the
 // system's sleep, and is closed only once the screen is locked.
 class SleepLock : public e2e::Test, public ::testing::WithParamInterface<bool> {};
