@@ -114,10 +114,10 @@ class Lock : public e2e::Test,
 
   pid_t child() const { return e2e::ChildOf(mural->pid()); }
 
-  // The prompt once its message shows, and where it shows. Its window can be
-  // seen for a few milliseconds at the top-left corner, where it was made,
-  // before it is moved to its place (it may even be painted there): a place
-  // read once can be that one, so every check reads it again.
+  // The prompt once its message shows, and where it shows. A window seen
+  // before it is painted says nothing of where it will be (a prompt once
+  // flashed at the corner where it was made before it took its place), so
+  // every check reads the place again.
   std::optional<WindowInfo> shownPrompt() const {
     const std::optional<WindowInfo> prompt = window("Password");
     if (prompt && display.countPixels(kRed, prompt->geometry) > 1000) return prompt;
