@@ -64,25 +64,30 @@ void Send(const guard::Message& message) {
 
 // Follows the program's top-level windows as they are shown and hidden and
 // tells the guard which are up, the latest shown on top. Each is made an
-// override-redirect window before it is mapped, so that no window manager
-// frames it, places it or puts it behind the guard's cover.
+// override-redirect window as soon as its native window exists (and again
+// before it is mapped, should its flags have been set anew since), so that
+// no window manager frames it, places it or puts it behind the guard's
+// cover: not even a move made before the show goes through one, whose late
+// answer could put the window back where it was made.
 class WindowReporter : public QObject {
  public:
   WindowReporter() { qApp->installEventFilter(this); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Show && event->type() != QEvent::Hide) return false;
+    const QEvent::Type kind = event->type();
+    if (kind != QEvent::WinIdChange && kind != QEvent::Show && kind != QEvent::Hide) return false;
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     const Qt::WindowType type = widget->windowType();
     if (!widget->isWindow() || (type != Qt::Window && type != Qt::Dialog)) return false;
-    std::erase_if(shown_, [widget](const QPointer<QWidget>& w) { return !w || w == widget; });
-    if (event->type() == QEvent::Show) {
+    if (kind != QEvent::Hide) {
       if (QWindow* handle = widget->windowHandle())
         handle->setFlags(handle->flags() | Qt::X11BypassWindowManagerHint);
-      shown_.push_back(widget);
     }
+    if (kind == QEvent::WinIdChange) return false;
+    std::erase_if(shown_, [widget](const QPointer<QWidget>& w) { return !w || w == widget; });
+    if (kind == QEvent::Show) shown_.push_back(widget);
     Report();
     return false;
   }

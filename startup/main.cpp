@@ -46,7 +46,7 @@ void RunSaverUntilDone(AfterSaver after) {
   // the saver is, and fails closed like it: the saver runs as a program of
   // its own under a lock guard, with the settings as they stand here. Only
   // a guard that cannot be started leaves this process to lock by itself.
-  if (after == AfterSaver::Return && Settings.PwdEnabled == "-1" && !platform::UnderLockGuard()) {
+  if (after == AfterSaver::Return && Settings.PwdEnabled == "-1") {
     const std::optional<std::string> settings = SettingsSnapshot();
     if (settings && platform::RunSaverUnderLockGuard(*settings)) return;
   }

@@ -210,13 +210,6 @@ void Window::PrepareFrame() {
   if (screenSurface_) return;  // no window manager sees it
   QWidget* w = widget();
   if (border_ != BorderStyle::Sizable) w->setFixedSize(w->size());
-  // Under the lock guard no window manager may frame, place or lower a
-  // window of ours, and none sees it from the moment it exists: a move
-  // made before it is shown would otherwise go through the manager, whose
-  // late answer could put the window back where it was made for a moment,
-  // and it would be centred with a frame it never gets.
-  if (platform::UnderLockGuard() && !w->testAttribute(Qt::WA_WState_Created))
-    w->setWindowFlags(w->windowFlags() | Qt::X11BypassWindowManagerHint);
   const QPoint frameAt = w->pos();
   w->winId();  // the native window, for the hints
   if (QWindow* handle = w->windowHandle()) {

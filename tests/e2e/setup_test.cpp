@@ -53,8 +53,18 @@ class SetupKeyboard : public e2e::Test, public ::testing::WithParamInterface<Des
 
   // Starts "mural /C" and gives its dialog the keyboard, as a window manager
   // would (none runs here). The focus is then on Cancel.
-  e2e::Process& openSetup() {
-    e2e::Process& mural = start({"/C"});
+  // `executable`, when given, is a copy of the program to run instead.
+  e2e::Process& openSetup(const std::filesystem::path& executable = {}) {
+    if (!executable.empty()) {
+      e2e::ProcessOptions options;
+      options.executable = executable;
+      options.args = {"/C"};
+      options.environment = sandbox.environment(display);
+      options.workingDir = sandbox.driveC();
+      options.outputFile = sandbox.root() / "copy.log";
+      processes.push_back(std::make_unique<e2e::Process>(std::move(options)));
+    }
+    e2e::Process& mural = executable.empty() ? start({"/C"}) : *processes.back();
     std::optional<e2e::WindowInfo> dialog;
     EXPECT_TRUE(e2e::WaitUntil(
         [&] {
@@ -295,6 +305,35 @@ TEST_P(SetupKeyboard, ShowWithProtectionHoldsWhenTheDialogDiesAndShowsTheUnsaved
   EXPECT_TRUE(e2e::WaitUntil([&] { return kill(-mural.pid(), 0) != 0 && errno == ESRCH; }, 10s))
       << "the lock did not end with the right password";
   EXPECT_TRUE(display.canGrabKeyboard());
+  EXPECT_TRUE(standIn.keyPresses().empty()) << "a key reached the desktop";
+}
+
+// A copy of the program without the lock guard beside it: the test says
+// so and locks in the dialog's own process, as the saver would.
+TEST_P(SetupKeyboard, ShowWithProtectionWithoutTheGuardLocksInTheDialog) {
+  e2e::KeyValues settings = stored;
+  for (auto& [key, value] : settings) {
+    if (key == "PwdEnabled") value = "-1";
+    if (key == "PwdCurrent") value = "pw";
+  }
+  sandbox.writeSettings(settings);
+  const std::filesystem::path alone = sandbox.root() / "alone" / "mural";
+  std::filesystem::create_directories(alone.parent_path());
+  std::filesystem::copy_file(MURAL_EXE, alone);
+  e2e::Process& mural = openSetup(alone);
+  keys("Tab Tab Tab space");  // Cancel, Set, password Enabled, Show: press it
+  ASSERT_TRUE(e2e::WaitUntil([&] { return saverUp(); }, kShowTimeout)) << "Show did not start the saver";
+  EXPECT_FALSE(windowNamed(kCover).has_value()) << "a lock guard runs after all";
+  EXPECT_NE(mural.output().find("cannot start the lock guard"), std::string::npos) << mural.output();
+  std::this_thread::sleep_for(1500ms);  // past the forgiven first movement
+  keys("a");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return windowNamed("Password").has_value(); }, kShowTimeout));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !display.canGrabKeyboard(); })) << "the keyboard is free at the prompt";
+  std::this_thread::sleep_for(300ms);
+  display.type("pw");
+  keys("Return");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !windowNamed("Password").has_value() && !saverUp(); }, 10s));
+  EXPECT_TRUE(mural.running()) << "the test ended the program instead of returning to the dialog";
   EXPECT_TRUE(standIn.keyPresses().empty()) << "a key reached the desktop";
 }
 
