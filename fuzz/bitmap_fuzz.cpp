@@ -2,7 +2,7 @@
 // back, a null picture included; reading out of bounds, undefined behaviour,
 // a crash or a hang is a finding. The "BM" signature is forced so that every
 // input reaches the bitmap decoder rather than being turned away at once.
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <QByteArray>
 #include <cstddef>

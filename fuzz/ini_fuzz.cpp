@@ -1,6 +1,6 @@
 // Feeds arbitrary settings files to the INI reader and writer: every read
 // returns, and a write changes nothing but the key's own line.
-#include "platform/ini.h"
+#include "platform/settings/ini.h"
 
 #include <cstddef>
 #include <cstdint>

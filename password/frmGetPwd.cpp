@@ -3,7 +3,7 @@
 #include "password/frmPwdBad.h"
 #include "platform/forms/classic_look.h"
 #include "platform/password_hash.h"
-#include "platform/sysmodal.h"
+#include "platform/lock/sysmodal.h"
 #include "startup/globals.h"
 #include "startup/helpers.h"
 #include "startup/settings.h"

@@ -1,6 +1,6 @@
 #include "password/frmPwdBad.h"
 
-#include "platform/sysmodal.h"
+#include "platform/lock/sysmodal.h"
 #include "startup/helpers.h"
 
 frmPwdBad::frmPwdBad(forms::Timer& promptTimer) : PromptTimer(promptTimer) {

@@ -1,6 +1,6 @@
 #include "platform/app.h"
 
-#include "platform/picture_worker.h"
+#include "platform/picture/worker.h"
 
 #include <QApplication>
 #include <QGuiApplication>

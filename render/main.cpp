@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/render.h"
+#include "platform/picture/render.h"
 
 namespace {
 

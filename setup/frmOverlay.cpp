@@ -2,7 +2,7 @@
 
 #include "platform/forms/classic_look.h"
 #include "platform/forms/msgbox.h"
-#include "platform/paths.h"
+#include "platform/settings/paths.h"
 #include "startup/conversions.h"
 #include "startup/helpers.h"
 #include "startup/settings.h"

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/forms/window.h"
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "startup/settings.h"
 
 #include "platform/password_hash.h"
-#include "platform/profile.h"
+#include "platform/settings/profile.h"
 #include "startup/globals.h"
 
 #include <algorithm>

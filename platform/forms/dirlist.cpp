@@ -3,7 +3,7 @@
 #include "platform/forms/classic_look.h"
 #include "platform/forms/pick_list.h"
 #include "platform/forms/qt_support.h"
-#include "platform/paths.h"
+#include "platform/settings/paths.h"
 
 #include <QKeyEvent>
 #include <QStyle>

@@ -2,7 +2,7 @@
 
 #include "platform/forms/pick_list.h"
 #include "platform/forms/qt_support.h"
-#include "platform/paths.h"
+#include "platform/settings/paths.h"
 
 #include <QEvent>
 

@@ -3,9 +3,9 @@
 #include "platform/forms/qt_support.h"
 #include "platform/forms/raw_input.h"
 #include "platform/forms/window.h"
-#include "platform/host_window.h"
-#include "platform/picture_worker.h"
-#include "platform/screen.h"
+#include "platform/display/host_window.h"
+#include "platform/picture/worker.h"
+#include "platform/display/screen.h"
 
 #include <QPainter>
 #include <QWidget>

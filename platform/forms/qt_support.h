@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/forms/control.h"
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 
 #include <QBitmap>
 #include <QColor>

@@ -2,7 +2,7 @@
 
 #include "platform/forms/classic_look.h"
 #include "platform/forms/qt_support.h"
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 
 #include <algorithm>
 

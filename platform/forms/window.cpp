@@ -5,9 +5,9 @@
 #include "platform/forms/button.h"
 #include "platform/forms/qt_support.h"
 #include "platform/forms/timer.h"
-#include "platform/host_window.h"
-#include "platform/lock_guard.h"
-#include "platform/window_frame.h"
+#include "platform/display/host_window.h"
+#include "platform/lock/guard.h"
+#include "platform/display/window_frame.h"
 
 #include <QPushButton>
 #include <QApplication>

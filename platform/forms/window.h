@@ -63,7 +63,7 @@ class Window : public Control {
 
   // The saver's surface: the whole primary screen, no frame, above every
   // other window, shown without a window manager's help, pointer hidden.
-  // Inside a host saver's window (platform/host_window.h), every window is
+  // Inside a host saver's window (platform/display/host_window.h), every window is
   // shown in that window instead, and the surface covers it.
   void SetScreenSurface();
   bool IsScreenSurface() const { return screenSurface_; }

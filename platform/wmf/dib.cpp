@@ -1,6 +1,6 @@
 #include "platform/wmf/dib.h"
 
-#include "platform/bitmap_decoder.h"
+#include "platform/bitmap/decoder.h"
 
 #include <algorithm>
 #include <vector>

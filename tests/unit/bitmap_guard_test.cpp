@@ -1,8 +1,8 @@
 // Small bitmaps made here, one for each thing Qt's reader gets wrong on its
 // own: each must come back fully defined.
-#include "platform/bitmap_decoder.h"
-#include "platform/bitmap_header.h"
-#include "platform/picture.h"
+#include "platform/bitmap/decoder.h"
+#include "platform/bitmap/header.h"
+#include "platform/picture/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The loader's file handling and its choice of decoder by content.
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // layout: bottom-up and top-down, odd widths with their row padding, rows
 // longer than one read, pictures decoded in bands, files cut short while
 // they are read.
-#include "platform/bitmap_decoder.h"
-#include "platform/bitmap_header.h"
-#include "platform/bitmap_raster.h"
-#include "platform/bitmap_rows.h"
-#include "platform/picture.h"
+#include "platform/bitmap/decoder.h"
+#include "platform/bitmap/header.h"
+#include "platform/bitmap/raster.h"
+#include "platform/bitmap/rows.h"
+#include "platform/picture/picture.h"
 
 #include <gtest/gtest.h>
 

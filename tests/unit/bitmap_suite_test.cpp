@@ -2,9 +2,9 @@
 // rendering, the questionable files this program takes match theirs (and the
 // others are refused), and no file, bad ones included, crashes or decodes to
 // anything but the same picture every time.
-#include "platform/bitmap_decoder.h"
-#include "platform/bitmap_header.h"
-#include "platform/bitmap_raster.h"
+#include "platform/bitmap/decoder.h"
+#include "platform/bitmap/header.h"
+#include "platform/bitmap/raster.h"
 
 #include <gtest/gtest.h>
 

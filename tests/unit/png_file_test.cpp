@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "platform/png_file.h"
+#include "platform/picture/png_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The two encodings of settings files: what counts as UTF-8, and the Windows
 // code page there and back.
-#include "platform/text_encoding.h"
+#include "platform/settings/text_encoding.h"
 
 #include <gtest/gtest.h>
 

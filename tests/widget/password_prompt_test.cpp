@@ -3,7 +3,7 @@
 // ten-second time-out from load, the notice, and where the pointer goes.
 #include "fake_clock.h"
 #include "password/frmGetPwd.h"
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 #include "startup/globals.h"
 #include "startup/helpers.h"
 #include "startup/settings.h"

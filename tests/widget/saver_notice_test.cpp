@@ -1,6 +1,6 @@
 // The missing-image notice on its own: where it sits, what it says, and that
 // only its timer closes it.
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 #include "saver/frmFileError.h"
 #include "startup/helpers.h"
 #include "tests/support/fake_clock.h"

@@ -2,9 +2,9 @@
 // clock: what it shows when, how its settings are applied, when input ends it,
 // and the missing-image notice it falls back to.
 #include "platform/forms/window.h"
-#include "platform/paths.h"
-#include "platform/screen.h"
-#include "platform/sound_player.h"
+#include "platform/settings/paths.h"
+#include "platform/display/screen.h"
+#include "platform/sound/player.h"
 #include "saver/frmShow.h"
 #include "startup/conversions.h"
 #include "startup/helpers.h"

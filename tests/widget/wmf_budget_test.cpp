@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 #include "platform/wmf/header.h"
 #include "platform/wmf/metafile.h"
 #include "platform/wmf/player.h"

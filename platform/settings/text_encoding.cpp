@@ -1,4 +1,4 @@
-#include "platform/text_encoding.h"
+#include "platform/settings/text_encoding.h"
 
 #include <array>
 #include <cstdint>

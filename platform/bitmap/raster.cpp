@@ -1,4 +1,4 @@
-#include "platform/bitmap_raster.h"
+#include "platform/bitmap/raster.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "platform/host_window.h"
+#include "platform/display/host_window.h"
 
 #include "platform/app.h"
 

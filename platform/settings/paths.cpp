@@ -1,4 +1,4 @@
-#include "platform/paths.h"
+#include "platform/settings/paths.h"
 
 #include <dirent.h>
 #include <pwd.h>

@@ -1,9 +1,9 @@
-#include "platform/picture_worker.h"
+#include "platform/picture/worker.h"
 
 #include "platform/clock.h"
 #include "platform/host_file.h"
-#include "platform/paths.h"
-#include "platform/picture.h"
+#include "platform/settings/paths.h"
+#include "platform/picture/picture.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

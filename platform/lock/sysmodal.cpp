@@ -1,6 +1,6 @@
-#include "platform/sysmodal.h"
+#include "platform/lock/sysmodal.h"
 
-#include "platform/lock_guard.h"
+#include "platform/lock/guard.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // sndPlaySound: the Windows-style path is mapped to the host, then played.
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
-#include "platform/paths.h"
-#include "platform/sound_player.h"
+#include "platform/settings/paths.h"
+#include "platform/sound/player.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "platform/bitmap_header.h"
+#include "platform/bitmap/header.h"
 
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
 #include <algorithm>
 #include <limits>

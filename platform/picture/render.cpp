@@ -1,4 +1,4 @@
-#include "platform/render.h"
+#include "platform/picture/render.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,10 +11,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "platform/bitmap_decoder.h"
+#include "platform/bitmap/decoder.h"
 #include "platform/host_file.h"
-#include "platform/picture.h"
-#include "platform/png_file.h"
+#include "platform/picture/picture.h"
+#include "platform/picture/png_file.h"
 #include "platform/wmf/metafile.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 // pixel it does not find in the file is black.
 #pragma once
 
-#include "platform/bitmap_header.h"
+#include "platform/bitmap/header.h"
 
 #include <QByteArray>
 #include <QImage>

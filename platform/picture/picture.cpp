@@ -1,10 +1,10 @@
-#include "platform/picture.h"
+#include "platform/picture/picture.h"
 
-#include "platform/bitmap_decoder.h"
-#include "platform/bitmap_header.h"
-#include "platform/bitmap_rows.h"
+#include "platform/bitmap/decoder.h"
+#include "platform/bitmap/header.h"
+#include "platform/bitmap/rows.h"
 #include "platform/host_file.h"
-#include "platform/paths.h"
+#include "platform/settings/paths.h"
 #include "platform/wmf/metafile.h"
 
 #include <algorithm>

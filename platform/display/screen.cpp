@@ -1,6 +1,6 @@
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 
-#include "platform/host_window.h"
+#include "platform/display/host_window.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -36,9 +36,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/guard/channel.h"
-#include "platform/guard/lock_screen.h"
-#include "platform/guard/sleep_lock.h"
+#include "guard/channel.h"
+#include "guard/lock_screen.h"
+#include "guard/sleep_lock.h"
 
 namespace {
 

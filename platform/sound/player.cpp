@@ -1,11 +1,11 @@
 // Plays wave files through SDL's audio: the file is read into memory (up to
 // a cap), decoded by SDL's wave loader, and queued on a device opened with
 // the wave's own format, so that SDL converts to whatever the hardware wants.
-#include "platform/sound_player.h"
+#include "platform/sound/player.h"
 
 #include "platform/dynamic_library.h"
 #include "platform/host_file.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>

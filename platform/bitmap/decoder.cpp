@@ -6,12 +6,12 @@
 // (RLE, truncated files, 16-bit and other narrow or wide colour masks, colour
 // tables cut short by the pixel data, the 52- and 56-byte headers) go to the
 // bounded decoder of bitmap_raster.cpp, which leaves nothing undefined.
-#include "platform/bitmap_decoder.h"
+#include "platform/bitmap/decoder.h"
 
-#include "platform/bitmap_header.h"
-#include "platform/bitmap_raster.h"
-#include "platform/bitmap_rows.h"
-#include "platform/picture.h"
+#include "platform/bitmap/header.h"
+#include "platform/bitmap/raster.h"
+#include "platform/bitmap/rows.h"
+#include "platform/picture/picture.h"
 
 #include <QBuffer>
 #include <QImageReader>

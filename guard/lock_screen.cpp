@@ -1,4 +1,4 @@
-#include "platform/guard/lock_screen.h"
+#include "guard/lock_screen.h"
 
 #include <X11/extensions/Xrandr.h>
 

@@ -4,7 +4,7 @@
 // The rows are read piece by piece, so the whole file is never held at once.
 #pragma once
 
-#include "platform/bitmap_header.h"
+#include "platform/bitmap/header.h"
 
 #include <QImage>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "platform/profile.h"
+#include "platform/settings/profile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ini.h"
-#include "platform/paths.h"
-#include "platform/text_encoding.h"
+#include "platform/settings/ini.h"
+#include "platform/settings/paths.h"
+#include "platform/settings/text_encoding.h"
 
 namespace platform {
 namespace {

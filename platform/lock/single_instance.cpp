@@ -1,6 +1,6 @@
-#include "platform/single_instance.h"
+#include "platform/lock/single_instance.h"
 
-#include "platform/lock_guard.h"
+#include "platform/lock/guard.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

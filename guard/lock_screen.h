@@ -8,7 +8,7 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/guard/channel.h"
+#include "guard/channel.h"
 
 namespace guard {
 

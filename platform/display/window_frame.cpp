@@ -1,4 +1,4 @@
-#include "platform/window_frame.h"
+#include "platform/display/window_frame.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 // The screen lock's two processes, seen from the program: with password
 // protection on, the saver runs as the child of the lock guard
-// (platform/guard/), a small program that covers the screen and holds the
+// (guard/), a small program that covers the screen and holds the
 // keyboard and pointer for the whole locked session and lets go only when
 // told that the right password was given. The child takes no grab of its
 // own; it tells the guard which of its windows are up, and gets its input

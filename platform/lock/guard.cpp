@@ -1,9 +1,9 @@
-#include "platform/lock_guard.h"
+#include "platform/lock/guard.h"
 
-#include "platform/guard/channel.h"
-#include "platform/guard/sleep_lock.h"
-#include "platform/single_instance.h"
-#include "platform/window_frame.h"
+#include "guard/channel.h"
+#include "guard/sleep_lock.h"
+#include "platform/lock/single_instance.h"
+#include "platform/display/window_frame.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

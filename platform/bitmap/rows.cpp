@@ -1,4 +1,4 @@
-#include "platform/bitmap_rows.h"
+#include "platform/bitmap/rows.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/ini.h"
+#include "platform/settings/ini.h"
 
 #include <cstddef>
 
