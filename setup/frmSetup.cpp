@@ -7,7 +7,7 @@
 #include "setup/frmSound.h"
 #include "startup/conversions.h"
 #include "startup/helpers.h"
-#include "startup/main.h"
+#include "saver/run.h"
 #include "startup/settings.h"
 
 

@@ -1,14 +1,13 @@
 #include "startup/main.h"
 
-#include "password/frmGetPwd.h"
 #include "platform/app.h"
-#include "platform/forms/cover.h"
-#include "platform/forms/msgbox.h"
 #include "platform/display/host_window.h"
+#include "platform/forms/msgbox.h"
 #include "platform/lock/guard.h"
-#include "platform/settings/paths.h"
 #include "platform/lock/single_instance.h"
+#include "platform/settings/paths.h"
 #include "saver/frmShow.h"
+#include "saver/run.h"
 #include "setup/frmSetup.h"
 #include "startup/globals.h"
 #include "startup/settings.h"
@@ -40,49 +39,6 @@ std::string Upper(std::string s) {
 }
 
 }  // namespace
-
-void RunSaverUntilDone(AfterSaver after) {
-  // The setup dialog's test with protection on is a screen lock as much as
-  // the saver is, and fails closed like it: the saver runs as a program of
-  // its own under a lock guard, with the settings as they stand here. Only
-  // a guard that cannot be started leaves this process to lock by itself.
-  if (after == AfterSaver::Return && Settings.PwdEnabled == "-1") {
-    const std::optional<std::string> settings = SettingsSnapshot();
-    if (settings && platform::RunSaverUnderLockGuard(*settings)) return;
-  }
-  const auto done = [after] {
-    if (after == AfterSaver::EndProgram) platform::EndProgram();
-  };
-  // With protection on, every screen stays black from the moment the saver
-  // first closes until the right password is given: behind the prompt, and
-  // while the saver window comes back, so the desktop never shows. The cover
-  // goes up beneath the first saver window already: had it to be mapped
-  // after the saver went, a key typed in between would reach the window
-  // under the pointer on the desktop before the prompt holds the keyboard.
-  // (Under the lock guard the guard's cover does this, and this one is empty.)
-  std::unique_ptr<forms::ScreenCover> cover;
-  // A program the lock guard started again, after one that ended without the
-  // right password, asks for the password at once.
-  bool skipSaver = platform::RestartedByLockGuard();
-  for (;;) {
-    if (!cover && Settings.PwdEnabled == "-1")
-      cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
-    if (!skipSaver) {
-      frmShow saver;
-      // Without protection nothing follows the saver but the program's end.
-      if (after == AfterSaver::EndProgram && Settings.PwdEnabled != "-1") saver.SetEndsProgram();
-      saver.ShowModal();
-      if (Settings.PwdEnabled != "-1") return done();
-    }
-    skipSaver = false;
-    {
-      frmGetPwd prompt;
-      prompt.ShowModal();
-      if (PwdAccepted == "True") platform::ReportUnlocked();
-      if (PwdAccepted != "False") return done();  // "True", or anything else, ends the run
-    }
-  }
-}
 
 namespace {
 
