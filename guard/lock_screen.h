@@ -1,8 +1,9 @@
 // The guard's hold on the display: a black override-redirect window over the
 // whole root window, kept mapped, on top and as large as the root window
 // whatever other clients do; the keyboard and pointer grabs on the root
-// window; and the input those grabs bring in, passed on to the one window of
-// the child that takes it. Everything is made in Open; nothing is allocated
+// window; and the input those grabs bring in: the pointer passed on to the
+// one window of the child that takes it, the keys kept as messages for the
+// guard to hand on. Everything is made in Open; nothing is allocated
 // afterwards.
 #pragma once
 
@@ -22,9 +23,14 @@ class LockScreen {
   bool TakeGrabs();
   bool HoldsGrabs() const { return keyboard_ && pointer_; }
 
-  // The child's windows to keep above the cover, bottom first; input goes to
-  // the last. Keys that come while none is up wait for the next one.
+  // The child's windows to keep above the cover, bottom first; the pointer
+  // goes to the last, which also has the input focus.
   void SetChildWindows(const std::uint32_t* windows, unsigned count);
+
+  // The oldest key read under the grab and not yet taken, as a kKey
+  // message; false when none waits. Keys wait until taken, at most
+  // kHeldKeys of them (later ones are dropped).
+  bool TakeKey(Message& key);
 
   // Handles every event the server has sent.
   void HandleEvents();
@@ -42,7 +48,7 @@ class LockScreen {
   void KeepCoverOnTop();
   bool IsChildWindow(Window window) const;
   void Forward(XEvent& event);
-  void ForwardHeldKeys();
+  void KeepKey(XKeyEvent& event);
 
   Display* display_ = nullptr;
   Window root_ = 0;
@@ -57,11 +63,10 @@ class LockScreen {
   unsigned childCount_ = 0;
   Window focused_ = 0;
 
-  // Keys typed while no window of the child is up (the saver giving way to
-  // the prompt): at most this many, oldest first.
+  // Keys read and not yet taken: a ring, oldest at heldFirst_.
   static constexpr int kHeldKeys = 64;
-  XKeyEvent held_[kHeldKeys] = {};
-  int heldCount_ = 0;
+  Message held_[kHeldKeys] = {};
+  int heldFirst_ = 0, heldCount_ = 0;
 };
 
 }  // namespace guard

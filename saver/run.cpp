@@ -3,7 +3,8 @@
 #include "password/frmGetPwd.h"
 #include "platform/app.h"
 #include "platform/forms/cover.h"
-#include "platform/lock/guard.h"
+#include "platform/lock/guard_child.h"
+#include "platform/password_hash.h"
 #include "saver/frmShow.h"
 #include "startup/globals.h"
 #include "startup/settings.h"
@@ -18,7 +19,7 @@ void RunSaverUntilDone(AfterSaver after) {
   // its own under a lock guard, with the settings as they stand here. Only
   // a guard that cannot be started leaves this process to lock by itself.
   if (after == AfterSaver::Return && Settings.PwdEnabled == "-1") {
-    const std::optional<std::string> settings = SettingsSnapshot();
+    const std::optional<platform::LockSettings> settings = LockSettingsSnapshots();
     if (settings && platform::RunSaverUnderLockGuard(*settings)) return;
   }
   const auto done = [after] {
@@ -30,11 +31,8 @@ void RunSaverUntilDone(AfterSaver after) {
   // goes up beneath the first saver window already: had it to be mapped
   // after the saver went, a key typed in between would reach the window
   // under the pointer on the desktop before the prompt holds the keyboard.
-  // (Under the lock guard the guard's cover does this, and this one is empty.)
   std::unique_ptr<forms::ScreenCover> cover;
-  // A program the lock guard started again, after one that ended without the
-  // right password, asks for the password at once.
-  bool skipSaver = platform::RestartedByLockGuard();
+  bool skipSaver = false;
   for (;;) {
     if (!cover && Settings.PwdEnabled == "-1")
       cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
@@ -49,8 +47,41 @@ void RunSaverUntilDone(AfterSaver after) {
     {
       frmGetPwd prompt;
       prompt.ShowModal();
-      if (PwdAccepted == "True") platform::ReportUnlocked();
       if (PwdAccepted != "False") return done();  // "True", or anything else, ends the run
     }
+  }
+}
+
+std::optional<platform::LockSettings> LockSettingsSnapshots() {
+  platform::LockSettings settings;
+  std::optional<std::string> prompt = SettingsSnapshot();
+  if (!prompt) return std::nullopt;
+  settings.prompt = std::move(*prompt);
+  // The pictures' process is the one that reads untrusted files: it gets
+  // nothing of the password.
+  std::string verifier = std::move(Settings.PwdCurrent);
+  Settings.PwdCurrent.clear();
+  std::optional<std::string> pictures = SettingsSnapshot();
+  Settings.PwdCurrent = std::move(verifier);
+  if (!pictures) return std::nullopt;
+  settings.pictures = std::move(*pictures);
+  return settings;
+}
+
+void RunLockedPictures() {
+  frmShow saver;
+  saver.ShowModal();
+}
+
+void RunLockedPrompt() {
+  for (;;) {
+    platform::WaitForPromptRequest();
+    frmGetPwd prompt;
+    prompt.ShowModal();
+    if (PwdAccepted == "True") {
+      platform::ReportUnlocked();
+      return;
+    }
+    platform::ReportPromptClosed();
   }
 }

@@ -4,6 +4,7 @@
 #include "platform/display/host_window.h"
 #include "platform/forms/msgbox.h"
 #include "platform/lock/guard.h"
+#include "platform/lock/guard_child.h"
 #include "platform/lock/single_instance.h"
 #include "platform/settings/paths.h"
 #include "saver/frmShow.h"
@@ -13,6 +14,7 @@
 #include "startup/settings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <exception>
 #include <functional>
@@ -71,24 +73,40 @@ void Main(const std::string& commandLine) {
       case platform::CurrentDirectory::Status::Failed: DrivePrefix.clear(); break;
     }
   });
-  Step([] {
-    // A saver started by the setup dialog's test takes the settings as they
-    // stood in the dialog.
-    if (const std::optional<std::string> handed = platform::SettingsFromLockGuard())
-      LoadSettingsSnapshot(*handed);
-    else
-      LoadSettings();
-  });
+  // Under the lock guard the settings are the ones read when the lock
+  // began, handed down by the guard: the file is not read again, whatever
+  // has become of it since. Without them a child cannot do its part.
+  const platform::LockRole role = platform::LockGuardRole();
+  if (role != platform::LockRole::None) {
+    const std::optional<std::string> handed = platform::SettingsFromLockGuard();
+    if (!handed) {
+      std::fprintf(stderr, "mural: the lock guard handed over no settings\n");
+      platform::EndProgram(1);
+    }
+    LoadSettingsSnapshot(*handed);
+  } else {
+    Step([] { LoadSettings(); });
+  }
   Step([] {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   });
   const bool setup = Upper(commandLine) == "/C";
-  const bool locks = Settings.PwdEnabled == "-1" || platform::UnderLockGuard();
-  // A saver that locks first becomes the lock guard, which shows no
-  // picture: the guard's child reads it.
-  const bool becomesGuard = !hosted && locks && !platform::UnderLockGuard();
+  const bool locks = !setup && (Settings.PwdEnabled == "-1" || role != platform::LockRole::None);
+  // A saver that locks becomes the lock guard, which shows no picture: the
+  // guard's picture child reads it. Only when the guard cannot be started
+  // does this process lock by itself.
+  if (!hosted && locks && role == platform::LockRole::None) {
+    Settings.PwdEnabled = "-1";
+    if (const std::optional<platform::LockSettings> settings = LockSettingsSnapshots())
+      platform::BecomeLockGuard(*settings);
+    else
+      std::fprintf(stderr, "mural: the settings cannot be handed to the lock guard (no memory for the verifier)\n");
+    platform::Application::Start();
+    RunSaverUntilDone(AfterSaver::EndProgram);
+    return;
+  }
   // The toolkit takes a while to start: the saver's picture is read meanwhile.
-  if (!setup && !becomesGuard) Step(frmShow::ReadPictureAhead);
+  if (!setup && role != platform::LockRole::Prompt) Step(frmShow::ReadPictureAhead);
   platform::Application::Start();
 
   if (setup) {
@@ -112,15 +130,17 @@ void Main(const std::string& commandLine) {
     Step([&] { RunHostedSaver(commandLine); });
     return;
   }
-  // With protection on the saver is a screen lock: it runs under the lock
-  // guard, and nothing but the right password may end it. A failure that
-  // escapes the loop ends this process, and the guard starts it again at
-  // the prompt; it is not taken for the end of the loop. (The guard's child
-  // locks even when the settings file has changed since the guard started.)
-  if (locks) {
+  // With protection on the saver is a screen lock: it runs as the lock
+  // guard's two children, and nothing but the right password may end it. A
+  // failure that escapes ends this process, and the guard starts it again
+  // at the prompt; it is not taken for the end of the run.
+  if (role != platform::LockRole::None) {
     Settings.PwdEnabled = "-1";
-    platform::StartLockGuard();
-    RunSaverUntilDone(AfterSaver::EndProgram);
+    platform::StartGuardLink();
+    if (role == platform::LockRole::Prompt)
+      RunLockedPrompt();
+    else
+      RunLockedPictures();
     return;
   }
   Step([] { RunSaverUntilDone(AfterSaver::EndProgram); });

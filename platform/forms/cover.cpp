@@ -1,7 +1,7 @@
 #include "platform/forms/cover.h"
 
 #include "platform/forms/qt_support.h"
-#include "platform/lock/guard.h"
+#include "platform/lock/guard_child.h"
 #include "platform/display/screen.h"
 
 #include <QGuiApplication>

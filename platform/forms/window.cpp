@@ -6,7 +6,7 @@
 #include "platform/forms/qt_support.h"
 #include "platform/forms/timer.h"
 #include "platform/display/host_window.h"
-#include "platform/lock/guard.h"
+#include "platform/lock/guard_child.h"
 #include "platform/display/window_frame.h"
 
 #include <QPushButton>
