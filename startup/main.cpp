@@ -4,6 +4,7 @@
 #include "platform/display/host_window.h"
 #include "platform/forms/msgbox.h"
 #include "platform/lock/guard.h"
+#include "platform/lock/confine.h"
 #include "platform/lock/guard_child.h"
 #include "platform/lock/single_instance.h"
 #include "platform/settings/paths.h"
@@ -77,6 +78,8 @@ void Main(const std::string& commandLine) {
   // began, handed down by the guard: the file is not read again, whatever
   // has become of it since. Without them a child cannot do its part.
   const platform::LockRole role = platform::LockGuardRole();
+  if (role == platform::LockRole::Prompt) platform::HardenPromptChild();
+  if (role == platform::LockRole::Pictures) platform::ConfinePictureChild();
   if (role != platform::LockRole::None) {
     const std::optional<std::string> handed = platform::SettingsFromLockGuard();
     if (!handed) {

@@ -48,7 +48,10 @@ const std::array<Key, 15> kSaveOrder = {{
 
 }  // namespace
 
-std::string SettingsPath() { return DrivePrefix + "\\windows\\mural.ini"; }
+// Always on drive C (the host's one drive): where the program was started
+// from has no say, or a lock started in a deleted directory would find no
+// password.
+std::string SettingsPath() { return "C:\\windows\\mural.ini"; }
 
 void LoadSettings() {
   // One buffer of 128 characters serves every read; each value is cut to

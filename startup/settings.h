@@ -29,7 +29,7 @@ struct SettingsRecord {
 
 extern SettingsRecord Settings;
 
-// DrivePrefix + "\windows\mural.ini".
+// "C:\windows\mural.ini", wherever the program was started.
 std::string SettingsPath();
 
 // Fills all fifteen members from the settings file; a missing file, section

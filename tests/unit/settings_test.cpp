@@ -142,12 +142,25 @@ TEST_F(SettingsFile, APlainPasswordIsSavedAsAVerifierThatStillMatches) {
 }
 
 TEST_F(SettingsFile, ASaveThatCannotReachTheFileIsReportedAndTheRecordIsKept) {
-  DrivePrefix = "invalid.";
+  std::ofstream(root_ / "blocker") << "a file where a directory should be";
+  setenv("XDG_CONFIG_HOME", (root_ / "blocker" / "config").c_str(), 1);
   FillEveryMember();
   EXPECT_FALSE(SaveSettings());
   EXPECT_EQ(Settings.GFile, "a.bmp");
   LoadSettings();
   EXPECT_EQ(Settings.GFile, "");  // nothing reachable to read from either
+}
+
+// The program's drive is always C: a working directory that was deleted, or
+// that lies outside MURAL_DRIVE_C, moves the settings nowhere.
+TEST_F(SettingsFile, AreFoundWhereverTheWorkingDirectoryIs) {
+  WriteIni("[MURAL]\r\nGFile=here.bmp\r\n");
+  for (const char* prefix : {"invalid.", "", "C:"}) {
+    DrivePrefix = prefix;
+    Settings = {};
+    LoadSettings();
+    EXPECT_EQ(Settings.GFile, "here.bmp") << "drive prefix \"" << prefix << "\"";
+  }
 }
 
 TEST_F(SettingsFile, ASaveKeepsTheOtherLinesOfTheFile) {
