@@ -65,7 +65,7 @@ void frmShow::Form_Load() {
   forms::ResumeNext({
       [&] { Label1.SetVisible(false); },
       [&] {
-        if (Settings.UseOverlay != "True") return;
+        if (!IsTrue(Settings.UseOverlay)) return;
         forms::ResumeNext({
             [&] { Label1.SetCaption(Settings.OverlayText); },
             [&] { Label1.SetFontName(Settings.OverlayFont); },
@@ -79,9 +79,9 @@ void frmShow::Form_Load() {
       },
       [&] { CenterForm(*this); },  // maximised: it stays where it is
       [&] {
-        if (Settings.FileType == "Bitmap") {
+        if (Settings.FileType == kBitmap) {
           File1.SetPattern("*.bmp");
-        } else if (Settings.FileType == "Metafile") {
+        } else if (Settings.FileType == kMetafile) {
           File1.SetPattern("*.wmf");
         }
       },
@@ -92,7 +92,7 @@ void frmShow::Form_Load() {
       [&] { File1.SetPath(Settings.GFileDir); },
   });
 
-  if (Settings.ShowAll == "True") {
+  if (IsTrue(Settings.ShowAll)) {
     forms::ResumeNext({[&] {
       Timer2.SetEnabled(true);
       Timer2.SetInterval(WholeNumber(Val(Settings.SwapSpeed)));
@@ -111,7 +111,7 @@ void frmShow::Form_Load() {
 }
 
 void frmShow::ReadPictureAhead() {
-  if (Settings.ShowAll == "True" || Settings.GFile.empty()) return;
+  if (IsTrue(Settings.ShowAll) || Settings.GFile.empty()) return;
   platform::ReadPictureAhead(platform::JoinPath(Settings.GFileDir, Settings.GFile));
 }
 
@@ -186,8 +186,8 @@ void frmShow::ShowImage() {
 void frmShow::ShowPicture(const std::string& name) {
   Picture1.LoadPicture(platform::JoinPath(Settings.GFileDir, name));
   PlacePicture();
-  if (Settings.UseOverlay == "True") PlaceAndShowText();
-  if (Settings.UseSound == "True") PlaySound();
+  if (IsTrue(Settings.UseOverlay)) PlaceAndShowText();
+  if (IsTrue(Settings.UseSound)) PlaySound();
 }
 
 void frmShow::ShowNothing() {
