@@ -1,10 +1,11 @@
 #include "saver/frmShow.h"
 
 #include "platform/display/host_window.h"
-#include "platform/lock/guard.h"
-#include "platform/settings/paths.h"
-#include "platform/picture/worker.h"
 #include "platform/display/screen.h"
+#include "platform/forms/raw_input.h"
+#include "platform/lock/guard.h"
+#include "platform/picture/worker.h"
+#include "platform/settings/paths.h"
 #include "platform/sound/sound.h"
 #include "saver/frmFileError.h"
 #include "startup/conversions.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 bool FirstMove = false;
 int16_t FileIndex = 0;
@@ -184,7 +186,21 @@ void frmShow::ShowImage() {
 // A picture of the directory on screen: placed, with its text over it and
 // its sound.
 void frmShow::ShowPicture(const std::string& name) {
-  Picture1.LoadPicture(platform::JoinPath(Settings.GFileDir, name));
+  // The saver answers the user from the moment it loads: before the window
+  // is on screen, what the user does while the picture loads reaches the
+  // handlers as it would a moment later. (In a host saver's window the host
+  // answers the user.) The input is watched from the first look on, so a
+  // picture that is already there (read while the toolkit started) costs no
+  // watch at all.
+  const bool watch = !Visible() && !platform::InHostWindow();
+  std::unique_ptr<forms::RawInput> early;
+  Picture1.LoadPicture(platform::JoinPath(Settings.GFileDir, name), [&] {
+    if (watch) {
+      if (!early) early = std::make_unique<forms::RawInput>();
+      early->HandTo(*this);
+    }
+    return false;  // the handlers unload the window, which gives the load up
+  });
   PlacePicture();
   if (IsTrue(Settings.UseOverlay)) PlaceAndShowText();
   if (IsTrue(Settings.UseSound)) PlaySound();
