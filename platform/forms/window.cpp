@@ -90,7 +90,7 @@ std::vector<Window*>& ShownWindows() {
 }  // namespace
 
 Window::Window() : Control(NewTopLevel()) {
-  windowBridge_ = new WindowBridge(*this, widget());  // goes with the widget
+  new WindowBridge(*this, widget());  // goes with the widget
 }
 
 Window::~Window() {
