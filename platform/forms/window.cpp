@@ -113,7 +113,7 @@ bool Window::HandleKey(int qtKey) {
     target = default_;
   }
   if (!target || !target->Enabled() || !target->Visible()) return false;
-  target->Click();
+  target->Press();
   return true;
 }
 
