@@ -58,7 +58,7 @@ void PrintHelp() {
       "  -V, --version           show the version and end\n"
       "      --                  what follows are files, even those starting with -\n"
       "\n"
-      "Unless a size is asked for, no picture is drawn larger than 16 megapixels.\n"
+      "Unless a size is asked for, no metafile is drawn larger than 16 megapixels.\n"
       "Exit status: 0 done, 1 a picture or its output failed, 2 a wrong command line.\n",
       kUsage, platform::WrittenFormats().c_str(), platform::kHeaderlessLongSide);
 }

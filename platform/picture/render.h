@@ -20,7 +20,8 @@ inline constexpr int kMaxRenderSide = 8192;
 // units, often thousands: unless a size or resolution is asked for, it is
 // drawn with its long side at most this many pixels, as a viewer would.
 inline constexpr int kHeaderlessLongSide = 1024;
-// And no picture is drawn larger than this unless a size is asked for.
+// And no metafile is drawn larger than this unless a size is asked for (a
+// bitmap keeps its own pixels).
 inline constexpr long long kMaxDefaultPixels = 16ll * 1000 * 1000;
 
 // What is wrong with the options themselves (a colour no one knows, a
