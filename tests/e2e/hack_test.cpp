@@ -86,6 +86,12 @@ const Naming kNamings[] = {
     {"WindowIdHex", [](unsigned long id) { return std::vector<std::string>{"--window-id", Hex(id)}; }, false},
     {"RootWithEnvironment", [](unsigned long) { return std::vector<std::string>{"-root"}; }, true},
     {"NoArgumentWithEnvironment", [](unsigned long) { return std::vector<std::string>{}; }, true},
+    // XScreenSaver's settings program starts its preview this way: the
+    // window named wins over -root, wherever it stands.
+    {"RootThenWindowId",
+     [](unsigned long id) { return std::vector<std::string>{"--root", "--window-id", Hex(id)}; }, false},
+    {"WindowIdThenRoot",
+     [](unsigned long id) { return std::vector<std::string>{"-window-id", std::to_string(id), "-root"}; }, false},
 };
 
 class HackNaming : public Hack, public ::testing::WithParamInterface<Naming> {
@@ -164,6 +170,37 @@ TEST_F(Hack, FollowsTheWindowsSizeAndEndsWhenTheWindowGoes) {
 
   host.destroy();
   EXPECT_TRUE(mural.waitForExit(5s).has_value()) << "still running without its window";
+}
+
+// The host's window goes with the host, however the host ended (here a
+// preview program killed outright, as a settings program can be): the hack
+// ends within a second instead of drawing on with nothing to draw into.
+TEST_F(Hack, EndsWithinASecondOfItsHostBeingKilled) {
+  pictureSettings(64, 48);
+  e2e::ProcessOptions xev;
+  xev.executable = "stdbuf";  // xev's lines reach the file as they are printed
+  xev.args = {"-oL", "xev", "-bw", "0", "-geometry", "400x300+100+80"};
+  xev.environment = sandbox.environment(display);
+  xev.outputFile = sandbox.root() / "xev.txt";
+  e2e::Process preview(xev);
+  // xev prints "Outer window is 0x..., inner window is 0x..." once its window is up.
+  unsigned long window = 0;
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        const std::string out = preview.output();
+        const std::size_t at = out.find("Outer window is 0x");
+        if (at == std::string::npos) return false;
+        window = std::stoul(out.substr(at + 16), nullptr, 16);
+        return true;
+      },
+      10s))
+      << preview.output();
+  e2e::Process& mural = start({"--root", "--window-id", Hex(window)});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.pixel(100 + 168, 80 + 126) == kGreen; }, kShowTimeout))
+      << "no picture in the host's window";
+  preview.signal(SIGKILL);
+  EXPECT_TRUE(mural.waitForExit(1s).has_value()) << "still running a second after its host was killed";
+  EXPECT_EQ(display.countPixels(kRed), 0) << "the picture stayed on the screen";
 }
 
 // A window shrunk below the picture: the picture, a red field in a green
