@@ -379,21 +379,45 @@ TEST_F(Hack, AWindowThatIsNotThereIsReportedAndNothingShows) {
 // --- the real XScreenSaver daemon ----------------------------------------------
 
 // XScreenSaver launches no hack as root: run as root, the test hands the
-// sandbox to "nobody" and starts the daemon as that user.
+// sandbox to "nobody" and starts the daemon as that user, with a copy of the
+// program in the sandbox (the build may lie where nobody may not enter, a
+// clone in root's home or in a private temporary folder).
 void HandOver(const std::filesystem::path& dir, uid_t uid, gid_t gid) {
   if (chown(dir.c_str(), uid, gid) != 0) throw std::runtime_error("chown " + dir.string());
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
     if (lchown(entry.path().c_str(), uid, gid) != 0) throw std::runtime_error("chown " + entry.path().string());
 }
 
+// The first folder above `dir` that users other than its owner and group
+// may not pass through; empty when there is none.
+std::filesystem::path FolderOthersCannotEnter(const std::filesystem::path& dir) {
+  for (std::filesystem::path p = dir.parent_path(); !p.empty(); p = p.parent_path()) {
+    if ((std::filesystem::status(p).permissions() & std::filesystem::perms::others_exec) ==
+        std::filesystem::perms::none)
+      return p;
+    if (p == p.root_path()) break;
+  }
+  return {};
+}
+
 TEST_F(Hack, XScreenSaverRunsItAsItsOnlyHack) {
   if (e2e::RunCommand({"sh", "-c", "command -v xscreensaver && command -v xscreensaver-command"}) != 0)
     GTEST_SKIP() << "xscreensaver is not installed";
+  const bool asNobody = getuid() == 0;
+  if (asNobody) {
+    const std::filesystem::path closed = FolderOthersCannotEnter(sandbox.root());
+    if (!closed.empty())
+      GTEST_SKIP() << "the daemon runs as nobody, who cannot enter " << closed
+                   << ": set TMPDIR to a folder others may enter";
+  }
   pictureSettings(64, 48);
   // "mural" on the daemon's PATH, and a preferences file with it as the one hack.
   const std::filesystem::path bin = sandbox.root() / "bin";
   std::filesystem::create_directories(bin);
-  std::filesystem::create_symlink(MURAL_EXE, bin / "mural");
+  if (asNobody)
+    std::filesystem::copy_file(MURAL_EXE, bin / "mural");
+  else
+    std::filesystem::create_symlink(MURAL_EXE, bin / "mural");
   e2e::WriteFile(sandbox.home() / ".xscreensaver",
                  "mode: one\nselected: 0\nlock: False\nsplash: False\nfade: False\nunfade: False\n"
                  "timeout: 0:30:00\nprograms: mural -root \\n\n");
@@ -402,7 +426,7 @@ TEST_F(Hack, XScreenSaverRunsItAsItsOnlyHack) {
   e2e::ProcessOptions daemon;
   daemon.executable = "xscreensaver";
   daemon.args = {"-no-splash", "-verbose"};
-  if (getuid() == 0) {
+  if (asNobody) {
     HandOver(sandbox.root(), 65534, 65534);
     daemon.executable = "setpriv";
     daemon.args = {"--reuid=65534", "--regid=65534", "--clear-groups", "xscreensaver", "-no-splash", "-verbose"};
