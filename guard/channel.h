@@ -28,6 +28,10 @@ inline constexpr const char* kPromptRole = "prompt";
 // descriptors of the two children's settings, read once when the lock began.
 inline constexpr const char* kSettingsVariable = "MURAL_GUARD_SETTINGS";
 
+// Set by `mural` in the environment it starts the guard with: without it the
+// guard was run by hand, and ends at once instead of covering the screen.
+inline constexpr const char* kCallerVariable = "MURAL_GUARD_CALLER";
+
 inline constexpr int kMaxWindows = 8;
 inline constexpr int kMaxKeyText = 16;
 

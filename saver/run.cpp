@@ -18,7 +18,7 @@ void RunSaverUntilDone(AfterSaver after) {
   // the saver is, and fails closed like it: the saver runs as a program of
   // its own under a lock guard, with the settings as they stand here. Only
   // a guard that cannot be started leaves this process to lock by itself.
-  if (after == AfterSaver::Return && Settings.PwdEnabled == "-1") {
+  if (after == AfterSaver::Return && PasswordOn()) {
     const std::optional<platform::LockSettings> settings = LockSettingsSnapshots();
     if (settings && platform::RunSaverUnderLockGuard(*settings)) return;
   }
@@ -34,20 +34,20 @@ void RunSaverUntilDone(AfterSaver after) {
   std::unique_ptr<forms::ScreenCover> cover;
   bool skipSaver = false;
   for (;;) {
-    if (!cover && Settings.PwdEnabled == "-1")
+    if (!cover && PasswordOn())
       cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
     if (!skipSaver) {
       frmShow saver;
       // Without protection nothing follows the saver but the program's end.
-      if (after == AfterSaver::EndProgram && Settings.PwdEnabled != "-1") saver.SetEndsProgram();
+      if (after == AfterSaver::EndProgram && !PasswordOn()) saver.SetEndsProgram();
       saver.ShowModal();
-      if (Settings.PwdEnabled != "-1") return done();
+      if (!PasswordOn()) return done();
     }
     skipSaver = false;
     {
       frmGetPwd prompt;
       prompt.ShowModal();
-      if (PwdAccepted != "False") return done();  // "True", or anything else, ends the run
+      if (!IsFalse(PwdAccepted)) return done();  // "True", or anything else, ends the run
     }
   }
 }
@@ -78,7 +78,7 @@ void RunLockedPrompt() {
     platform::WaitForPromptRequest();
     frmGetPwd prompt;
     prompt.ShowModal();
-    if (PwdAccepted == "True") {
+    if (IsTrue(PwdAccepted)) {
       platform::ReportUnlocked();
       return;
     }

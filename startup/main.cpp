@@ -24,7 +24,7 @@
 
 std::string StartDir;
 std::string DrivePrefix;
-std::string PwdAccepted = "False";
+std::string PwdAccepted(kFalse);
 
 namespace {
 
@@ -94,12 +94,12 @@ void Main(const std::string& commandLine) {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   });
   const bool setup = Upper(commandLine) == "/C";
-  const bool locks = !setup && (Settings.PwdEnabled == "-1" || role != platform::LockRole::None);
+  const bool locks = !setup && (PasswordOn() || role != platform::LockRole::None);
   // A saver that locks becomes the lock guard, which shows no picture: the
   // guard's picture child reads it. Only when the guard cannot be started
   // does this process lock by itself.
   if (!hosted && locks && role == platform::LockRole::None) {
-    Settings.PwdEnabled = "-1";
+    Settings.PwdEnabled = kPwdOn;
     if (const std::optional<platform::LockSettings> settings = LockSettingsSnapshots())
       platform::BecomeLockGuard(*settings);
     else
@@ -138,7 +138,7 @@ void Main(const std::string& commandLine) {
   // failure that escapes ends this process, and the guard starts it again
   // at the prompt; it is not taken for the end of the run.
   if (role != platform::LockRole::None) {
-    Settings.PwdEnabled = "-1";
+    Settings.PwdEnabled = kPwdOn;
     platform::StartGuardLink();
     if (role == platform::LockRole::Prompt)
       RunLockedPrompt();

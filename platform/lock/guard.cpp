@@ -56,6 +56,16 @@ std::string OwnExecutable() {
   return std::string(path, std::size_t(n));
 }
 
+// The guard is no command of its own: installed, it lies in the program's
+// libexec folder (MURAL_GUARD_FROM_BINDIR, relative to the program's); in the
+// build tree, beside the program.
+std::string GuardPath(const std::string& self) {
+  const std::string dir = self.substr(0, self.rfind('/') + 1);
+  const std::string installed = dir + MURAL_GUARD_FROM_BINDIR;
+  if (access(installed.c_str(), X_OK) == 0) return installed;
+  return dir + "mural-guard";
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
   for (std::string& s : strings) pointers.push_back(s.data());
@@ -90,7 +100,7 @@ class GuardLaunch {
  public:
   GuardLaunch(const LockSettings& settings, std::vector<std::string> childArgs) {
     const std::string self = OwnExecutable();
-    guardPath_ = self.substr(0, self.rfind('/') + 1) + "mural-guard";
+    guardPath_ = GuardPath(self);
     if (self.empty() || childArgs.empty()) {
       error_ = ENOENT;
       return;
@@ -105,9 +115,14 @@ class GuardLaunch {
       return;
     }
     const std::string prefix = std::string(guard::kSettingsVariable) + "=";
-    for (char** e = environ; *e; ++e)
-      if (std::string_view(*e).substr(0, prefix.size()) != prefix) environment_.emplace_back(*e);
+    const std::string caller = std::string(guard::kCallerVariable) + "=";
+    for (char** e = environ; *e; ++e) {
+      const std::string_view variable(*e);
+      if (variable.substr(0, prefix.size()) != prefix && variable.substr(0, caller.size()) != caller)
+        environment_.emplace_back(*e);
+    }
     environment_.push_back(prefix + std::to_string(pictures_) + "," + std::to_string(prompt_));
+    environment_.push_back(caller + "mural");
     argv_ = Pointers(args_);
     envp_ = Pointers(environment_);
     instanceLock_ = HeldSingleInstanceLock();
