@@ -98,19 +98,21 @@ void Main(const std::string& commandLine) {
   // A saver that locks becomes the lock guard, which shows no picture: the
   // guard's picture child reads it. Only when the guard cannot be started
   // does this process lock by itself.
-  if (!hosted && locks && role == platform::LockRole::None) {
+  const bool becomesGuard = !hosted && locks && role == platform::LockRole::None;
+  // The toolkit takes a while to start: the saver's picture is read meanwhile.
+  if (!setup && !becomesGuard && role != platform::LockRole::Prompt) Step(frmShow::ReadPictureAhead);
+  // (Started before the guard too, so that a display it cannot open is
+  // told of as the program tells of it.)
+  platform::Application::Start();
+  if (becomesGuard) {
     Settings.PwdEnabled = kPwdOn;
     if (const std::optional<platform::LockSettings> settings = LockSettingsSnapshots())
       platform::BecomeLockGuard(*settings);
     else
       std::fprintf(stderr, "mural: the settings cannot be handed to the lock guard (no memory for the verifier)\n");
-    platform::Application::Start();
     RunSaverUntilDone(AfterSaver::EndProgram);
     return;
   }
-  // The toolkit takes a while to start: the saver's picture is read meanwhile.
-  if (!setup && role != platform::LockRole::Prompt) Step(frmShow::ReadPictureAhead);
-  platform::Application::Start();
 
   if (setup) {
     Step([] {

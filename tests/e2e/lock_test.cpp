@@ -20,7 +20,6 @@
 #include <X11/keysym.h>
 
 #include <cstdint>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,9 +90,7 @@ struct Attack {
   friend void PrintTo(const Attack& a, std::ostream* out) { *out << a.name; }
 };
 
-// The guard's two children, told apart by what the picture child gives up
-// at its start.
-enum class Child { Pictures, Prompt };
+using Child = e2e::LockChild;
 
 // The version of Landlock this kernel has, 0 for none.
 long LandlockVersion() {
@@ -167,27 +164,7 @@ class Lock : public e2e::Test,
            display.countPixels(kStandInGrey, visible) == 0;
   }
 
-  // The guard's child playing `which` part, 0 when none runs.
-  pid_t child(Child which) const {
-    pid_t found = 0;
-    DIR* proc = opendir("/proc");
-    if (!proc) return 0;
-    while (dirent* entry = readdir(proc)) {
-      const pid_t pid = pid_t(std::atol(entry->d_name));
-      if (pid <= 0) continue;
-      std::ifstream status("/proc/" + std::string(entry->d_name) + "/status");
-      pid_t parent = 0;
-      bool confined = false, zombie = false;
-      for (std::string line; std::getline(status, line);) {
-        if (line.rfind("PPid:", 0) == 0) parent = pid_t(std::atol(line.c_str() + 5));
-        if (line.rfind("NoNewPrivs:", 0) == 0) confined = std::atol(line.c_str() + 11) == 1;
-        if (line.rfind("State:", 0) == 0) zombie = line.find('Z') != std::string::npos;
-      }
-      if (parent == mural->pid() && !zombie && confined == (which == Child::Pictures)) found = pid;
-    }
-    closedir(proc);
-    return found;
-  }
+  pid_t child(Child which) const { return e2e::LockChildOf(mural->pid(), which); }
 
   // The prompt once its message shows, and where it shows. A window seen
   // before it is painted says nothing of where it will be (a prompt once
