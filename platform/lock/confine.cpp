@@ -1,7 +1,10 @@
 #include "platform/lock/confine.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
 #include <linux/landlock.h>
+#include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace platform {
 namespace {
@@ -82,6 +86,70 @@ bool RestrictWithLandlock() {
   return restricted;
 }
 
+#if defined(__x86_64__)
+// Where the kernel has no Landlock: a system-call filter that refuses what
+// Landlock would have kept from the picture child, less finely (a sound
+// device cannot be opened for writing either): running a program, every
+// call that creates, removes, renames or changes a file, opening a file for
+// writing, tracing, and a signal to any process but itself.
+bool RestrictWithSeccomp() {
+  constexpr std::uint32_t kRefuse = SECCOMP_RET_ERRNO | EPERM;
+  constexpr std::uint32_t kWriteFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
+  const std::uint32_t self = std::uint32_t(getpid());
+  const int kRefused[] = {SYS_execve,    SYS_execveat, SYS_ptrace,    SYS_process_vm_writev, SYS_process_vm_readv,
+                          SYS_pidfd_getfd, SYS_pidfd_send_signal, SYS_tkill, SYS_creat, SYS_mkdir, SYS_mkdirat,
+                          SYS_rmdir,     SYS_unlink,   SYS_unlinkat,  SYS_rename,    SYS_renameat, SYS_renameat2,
+                          SYS_link,      SYS_linkat,   SYS_symlink,   SYS_symlinkat, SYS_truncate, SYS_mknod,
+                          SYS_mknodat,   SYS_chmod,    SYS_fchmodat,  SYS_chown,     SYS_lchown,   SYS_fchownat,
+                          SYS_openat2};
+  constexpr std::size_t kMax = 128;
+  sock_filter program[kMax];
+  std::size_t n = 0;
+  auto add = [&](sock_filter f) { program[n++] = f; };
+  auto arg = [](int i) { return std::uint32_t(offsetof(seccomp_data, args) + i * sizeof(std::uint64_t)); };
+  // Another architecture's calls (or x32's numbers) are not what this
+  // filter reads: refused whole.
+  add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
+  add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0));
+  add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+  add(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000, 0, 1));
+  add(BPF_STMT(BPF_RET | BPF_K, kRefuse));
+  for (int call : kRefused) {
+    add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(call), 0, 1));
+    add(BPF_STMT(BPF_RET | BPF_K, kRefuse));
+  }
+  // open(path, flags) and openat(dir, path, flags) for writing.
+  add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_open, 0, 4));
+  add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arg(1)));
+  add(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kWriteFlags, 0, 1));
+  add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES));
+  add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 4));
+  add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arg(2)));
+  add(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kWriteFlags, 0, 1));
+  add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES));
+  add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  // kill(pid, ...), tgkill(pid, ...), rt_sigqueueinfo(pid, ...) and
+  // rt_tgsigqueueinfo(pid, ...) only to itself.
+  for (int call : {SYS_kill, SYS_tgkill, SYS_rt_sigqueueinfo, SYS_rt_tgsigqueueinfo}) {
+    add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(call), 0, 4));
+    add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arg(0)));
+    add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, self, 1, 0));
+    add(BPF_STMT(BPF_RET | BPF_K, kRefuse));
+    add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  }
+  add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog filter{static_cast<unsigned short>(n), program};
+  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter, 0, 0) == 0;
+}
+#else
+bool RestrictWithSeccomp() {
+  errno = ENOSYS;
+  return false;
+}
+#endif
+
 }  // namespace
 
 void HardenPromptChild() { prctl(PR_SET_DUMPABLE, 0); }
@@ -89,9 +157,11 @@ void HardenPromptChild() { prctl(PR_SET_DUMPABLE, 0); }
 void ConfinePictureChild() {
   // Nothing it starts can gain privileges (and Landlock requires it).
   prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-  if (!RestrictWithLandlock())
-    std::fprintf(stderr, "mural: this kernel cannot confine the saver's pictures (Landlock: %s); they are read unconfined\n",
-                 std::strerror(errno));
+  if (RestrictWithLandlock()) return;
+  const int landlock = errno;
+  if (RestrictWithSeccomp()) return;
+  std::fprintf(stderr, "mural: this kernel cannot confine the saver's pictures (Landlock: %s; seccomp: %s); they are read unconfined\n",
+               std::strerror(landlock), std::strerror(errno));
 }
 
 }  // namespace platform

@@ -10,10 +10,11 @@ void HardenPromptChild();
 // The picture child, before it reads any picture: no new privileges, and
 // where the kernel has Landlock a filesystem it can read but not write,
 // create, remove or execute in (sound devices and /dev/null apart), and no
-// signal to any process outside it (the guard, the prompt child). A
+// signal to any process outside it (the guard, the prompt child); where it
+// has no Landlock, a system-call filter refusing the same, less finely. A
 // decoder taken over by a picture can then neither write files nor start
-// programs. Where the kernel has no Landlock it runs as before, and says
-// so once on standard error.
+// programs. Where the kernel has neither it runs as before, and says so
+// once on standard error.
 void ConfinePictureChild();
 
 }  // namespace platform

@@ -78,6 +78,7 @@ enum class Start {
   InAWorkingDirectory,       // sandbox/run, there to be deleted
   InADeletedDirectory,       // its working directory deleted before it starts
   PictureTakesOver,          // the picture's decoder sends the unlock message (and worse)
+  PictureTakesOverWithoutLandlock,  // the same, where the kernel seems to lack Landlock
   PasswordCheckHangsOnce,    // the first password check never returns
 };
 
@@ -123,9 +124,12 @@ class Lock : public e2e::Test,
                            {"SoundName", "three.wav"}});
     visible = display.screen();
     std::map<std::string, std::string> environment;
-    if (attack.start == Start::PictureTakesOver || attack.start == Start::PasswordCheckHangsOnce) {
-      environment = {{"LD_PRELOAD", LOCK_ATTACKS_PRELOAD}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-      if (attack.start == Start::PictureTakesOver) {
+    if (attack.start == Start::PictureTakesOverWithoutLandlock) environment["MURAL_ATTACK_NO_LANDLOCK"] = "1";
+    if (attack.start != Start::Plain && attack.start != Start::InAWorkingDirectory &&
+        attack.start != Start::InADeletedDirectory) {
+      environment["LD_PRELOAD"] = LOCK_ATTACKS_PRELOAD;
+      environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+      if (attack.start != Start::PasswordCheckHangsOnce) {
         environment["MURAL_ATTACK_UNLOCK"] = "1";
         environment["MURAL_ATTACK_FILE"] = (sandbox.root() / "written-by-a-picture").string();
       } else {
@@ -419,14 +423,18 @@ void TabAndReturnPressCancel(Lock& t) {
 }
 
 // A picture that takes over the process decoding it sends the unlock
-// message on every socket that process holds, and where the kernel allows
-// the confinement tries in vain to write a file, run a program and kill the
-// guard.
-void PictureTakesOverItsDecoder(Lock& t) {
+// message on every socket that process holds, and tries in vain to write a
+// file, run a program and kill the guard (where the kernel can stop that:
+// Landlock 6 or the fallback's system-call filter).
+void PictureTakesOverItsDecoder(Lock& t, bool landlockMissing) {
   ASSERT_TRUE(e2e::WaitUntil([&] { return t.mural->output().find("sent the unlock message") != std::string::npos; }))
       << "the picture's decoder was never taken over";
   std::this_thread::sleep_for(500ms);
-  if (LandlockVersion() >= 6) {
+  if (landlockMissing) {
+    EXPECT_TRUE(e2e::WaitUntil([&] { return t.mural->output().find("killing the parent:") != std::string::npos; }));
+    EXPECT_EQ(t.mural->output().find("cannot confine"), std::string::npos) << "the fallback did not confine it";
+  }
+  if (landlockMissing || LandlockVersion() >= 6) {
     EXPECT_TRUE(e2e::WaitUntil([&] { return t.mural->output().find("killing the parent:") != std::string::npos; }));
     EXPECT_FALSE(std::filesystem::exists(t.sandbox.root() / "written-by-a-picture")) << "the picture wrote a file";
     std::this_thread::sleep_for(300ms);
@@ -541,7 +549,10 @@ const Attack kAttacks[] = {
     {"ScreenResized", ScreenResized},
     {"OutOfMemoryLoadingThePicture", OutOfMemoryLoadingThePicture, false, Start::Plain, true},
     {"KeysDuringAThreeSecondSound", KeysDuringASound, true},
-    {"PictureTakesOverItsDecoder", PictureTakesOverItsDecoder, false, Start::PictureTakesOver},
+    {"PictureTakesOverItsDecoder", [](Lock& t) { PictureTakesOverItsDecoder(t, false); }, false,
+     Start::PictureTakesOver},
+    {"PictureTakesOverItsDecoderWithoutLandlock", [](Lock& t) { PictureTakesOverItsDecoder(t, true); }, false,
+     Start::PictureTakesOverWithoutLandlock},
     {"KeysSentByAnotherClientToThePrompt", SentKeysAtThePrompt},
     {"WorkingDirectoryDeletedBeforeTheStart", [](Lock&) {}, false, Start::InADeletedDirectory},
     {"WorkingDirectoryDeletedDuringTheLock", WorkingDirectoryDeleted, false, Start::InAWorkingDirectory},

@@ -8,6 +8,8 @@
 // MURAL_ATTACK_FILE, to run a program that creates MURAL_ATTACK_FILE.exec,
 // and to kill its parent. It says on standard error that it did.
 //
+// MURAL_ATTACK_NO_LANDLOCK=1: the kernel seems to have no Landlock.
+//
 // MURAL_ATTACK_HANG_ONCE=FILE: the first password check made while FILE
 // exists (it is removed first) never returns.
 #include <dlfcn.h>
@@ -16,6 +18,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -105,4 +108,20 @@ extern "C" void* dlopen(const char* file, int mode) {
     for (;;) pause();
   }
   return real(file, mode);
+}
+
+extern "C" long syscall(long number, ...) {
+  using Syscall = long (*)(long, ...);
+  static const Syscall real = reinterpret_cast<Syscall>(dlsym(RTLD_NEXT, "syscall"));
+  va_list args;
+  va_start(args, number);
+  long a[6];
+  for (long& v : a) v = va_arg(args, long);
+  va_end(args);
+  if (std::getenv("MURAL_ATTACK_NO_LANDLOCK") != nullptr &&
+      (number == SYS_landlock_create_ruleset || number == SYS_landlock_add_rule || number == SYS_landlock_restrict_self)) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
