@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <memory>
 #include <string>
 #include <sys/mman.h>
@@ -37,6 +38,10 @@ std::unique_ptr<SessionLock> theLock;
 int toSupervisor = -1;
 bool restarted = false;
 
+void Tell(char byte) {
+  if (toSupervisor >= 0) (void)!write(toSupervisor, &byte, 1);
+}
+
 constexpr char kUnlockedByte = 'U';
 // A child that could not lock the session at all (the compositor refused it):
 // starting it again would not help.
@@ -45,6 +50,47 @@ constexpr int kCannotLockStatus = 3;
 [[noreturn]] void Refuse(const std::string& reason) {
   std::fprintf(stderr, "mural: %s\n", reason.c_str());
   std::_Exit(1);
+}
+
+// How long a locking child may say nothing (no heartbeat) before it is
+// replaced: it is stopped, or it hangs waiting on something.
+constexpr int kHeartbeatMs = 500;
+constexpr int kLongestSilenceMs = 4000;
+constexpr char kHeartbeatByte = '.';
+constexpr int kUnlockedStatus = -1;
+
+// Waits for the child to end, reading what it says: its heartbeat, or that
+// the lock ended with the right password. A child silent too long is sent
+// SIGCONT (it may have been stopped) and killed: the compositor keeps the
+// session locked, and the next child asks for the password. Returns the
+// child's wait status, or kUnlockedStatus.
+int WatchChild(pid_t child, int channel) {
+  bool unlocked = false;
+  int silentMs = 0;
+  for (;;) {
+    pollfd p = {channel, POLLIN, 0};
+    const int ready = poll(&p, 1, kHeartbeatMs);
+    if (ready > 0) {
+      char bytes[64];
+      const ssize_t n = read(channel, bytes, sizeof bytes);
+      if (n > 0) {
+        silentMs = 0;
+        unlocked = unlocked || std::memchr(bytes, kUnlockedByte, size_t(n)) != nullptr;
+        continue;
+      }
+      if (n == 0) break;  // the child has ended
+    } else if (ready == 0) {
+      silentMs += kHeartbeatMs;
+      if (silentMs >= kLongestSilenceMs) {
+        kill(child, SIGCONT);
+        kill(child, SIGKILL);
+      }
+    }
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return unlocked ? kUnlockedStatus : status;
 }
 
 // The supervisor: starts the locking child, and again at the prompt whenever
@@ -69,13 +115,9 @@ void Supervise() {
       return;
     }
     close(channel[1]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    char byte = 0;
-    const bool unlocked = read(channel[0], &byte, 1) == 1 && byte == kUnlockedByte;
+    const int status = WatchChild(child, channel[0]);
     close(channel[0]);
-    if (unlocked) std::_Exit(0);
+    if (status == kUnlockedStatus) std::_Exit(0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotLockStatus) std::_Exit(1);
     usleep(100 * 1000);  // a child that fails at once does not spin the processor
   }
@@ -149,6 +191,10 @@ class Mirror : public QObject {
     frameTimer_.setInterval(30);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { ShowFrame(); });
     frameTimer_.start();
+    // The supervisor replaces a child that stops answering.
+    heartbeat_.setInterval(kHeartbeatMs);
+    connect(&heartbeat_, &QTimer::timeout, this, [] { Tell(kHeartbeatByte); });
+    heartbeat_.start();
     lock.onKey = [this](const Key& key) { PassKey(key); };
     lock.onPointerMotion = [](double x, double y) { QCursor::setPos(int(x), int(y)); };
     lock.onPointerButton = [](double x, double y) { PassClick(int(x), int(y)); };
@@ -218,7 +264,7 @@ class Mirror : public QObject {
 
   SessionLock& lock_;
   QSocketNotifier* notifier_ = nullptr;
-  QTimer frameTimer_;
+  QTimer frameTimer_, heartbeat_;
   QImage last_;
 };
 
@@ -254,8 +300,10 @@ void LockSessionBeforeToolkit() {
 
 void ShowWindowsInLock() {
   if (!theLock) return;
-  otherMessages = qInstallMessageHandler(QuietOffScreenWarnings);
-  static Mirror* mirror = new Mirror(*theLock);  // for the program's life
+  static Mirror* mirror = [] {
+    otherMessages = qInstallMessageHandler(QuietOffScreenWarnings);
+    return new Mirror(*theLock);  // for the program's life
+  }();
   (void)mirror;
 }
 
@@ -264,12 +312,7 @@ bool RestartedAfterLockEnded() { return restarted; }
 void UnlockSession() {
   if (!theLock) return;
   theLock->Unlock();
-  if (toSupervisor >= 0) {
-    const char byte = kUnlockedByte;
-    (void)!write(toSupervisor, &byte, 1);
-    close(toSupervisor);
-    toSupervisor = -1;
-  }
+  Tell(kUnlockedByte);
 }
 
 }  // namespace platform::wayland

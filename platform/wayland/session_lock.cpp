@@ -422,7 +422,8 @@ bool SessionLock::Dispatch() {
   }
   if (wl_display_dispatch_pending(d) < 0) return false;
   if (wl_display_flush(d) < 0 && errno != EAGAIN) return false;
-  return !(p.revents & (POLLHUP | POLLERR));
+  // The compositor may end a lock on its own (finished): this one is over.
+  return !state_->finished && !(p.revents & (POLLHUP | POLLERR));
 }
 
 int SessionLock::Width() const { return state_->outputs.empty() ? 0 : state_->outputs.front()->width; }

@@ -41,8 +41,9 @@ class SessionLock {
   // The connection's descriptor, readable when events wait: then Dispatch().
   int Descriptor() const;
   // Reads and handles every waiting event, then sends what is queued. False
-  // when the connection is gone (the process should then end: the session
-  // stays locked for the next locker).
+  // when the connection is gone or the compositor ended the lock itself (the
+  // process should then end: a locked session stays locked for the next
+  // locker).
   bool Dispatch();
 
   // The size of the first output's lock surface, as the compositor set it

@@ -134,6 +134,22 @@ TEST_F(WaylandSaver, AKilledLockHoldsAndTheNextOneUnlocks) {
   EXPECT_TRUE(e2e::WaitUntil([&] { return showsDesktop(); }, 5s));
 }
 
+TEST_F(WaylandSaver, AStoppedLockIsReplacedByAWorkingPrompt) {
+  startCompositor();
+  writeSettings(true);
+  start();
+  ASSERT_TRUE(e2e::WaitUntil([&] { return showsPicture(); }, 15s));
+  const pid_t first = e2e::ChildOf(mural->pid());
+  ASSERT_GT(first, 0);
+
+  kill(first, SIGSTOP);  // it cannot be ignored
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ChildOf(mural->pid()) != first && showsPrompt(); }, 20s))
+      << "the stopped lock was not replaced by a working prompt";
+  EXPECT_TRUE(covered());
+  typePasswordAndReturn(kPassword);
+  EXPECT_EQ(mural->waitForExit(10s), 0);
+}
+
 TEST_F(WaylandSaver, AnOutputAddedDuringTheLockIsCovered) {
   startCompositor();
   writeSettings(true);
