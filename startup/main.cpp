@@ -23,7 +23,7 @@
 
 std::string StartDir;
 std::string DrivePrefix;
-std::string PwdAccepted = "False";
+std::string PwdAccepted(kFalse);
 
 namespace {
 
@@ -85,7 +85,7 @@ void Main(const std::string& commandLine) {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   });
   const bool setup = Upper(commandLine) == "/C";
-  const bool locks = Settings.PwdEnabled == "-1" || platform::UnderLockGuard();
+  const bool locks = PasswordOn() || platform::UnderLockGuard();
   // In a Wayland session the compositor's session lock is the lock, or there
   // is none: X11 grabs there hold only X clients.
   const bool waylandLock = !setup && !hosted && locks && !platform::UnderLockGuard() &&
@@ -126,7 +126,7 @@ void Main(const std::string& commandLine) {
   // the prompt; it is not taken for the end of the loop. (The guard's child
   // locks even when the settings file has changed since the guard started.)
   if (locks) {
-    Settings.PwdEnabled = "-1";
+    Settings.PwdEnabled = kPwdOn;
     if (!waylandLock) platform::StartLockGuard();
     RunSaverUntilDone(AfterSaver::EndProgram);
     return;
