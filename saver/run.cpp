@@ -50,16 +50,11 @@ void RunSaverUntilDone(AfterSaver after) {
     {
       frmGetPwd prompt;
       prompt.ShowModal();
-<<<<<<< HEAD
-      if (PwdAccepted == "True") {
+      if (IsTrue(PwdAccepted)) {
         platform::wayland::UnlockSession();
         platform::ReportUnlocked();
       }
-      if (PwdAccepted != "False") return done();  // "True", or anything else, ends the run
-=======
-      if (IsTrue(PwdAccepted)) platform::ReportUnlocked();
       if (!IsFalse(PwdAccepted)) return done();  // "True", or anything else, ends the run
->>>>>>> main
     }
   }
 }
