@@ -97,11 +97,12 @@ void Main(const std::string& commandLine) {
       setup.ShowModal();  // Cancel ends the program from inside the dialog
     });
     Step([] {
-      if (!SaveSettings()) {
+      if (const SettingsSaved saved = SaveSettings(); !saved) {
         const std::string path = SettingsPath();
         const auto host = platform::HostPath(path);
         forms::MsgBox("The settings could not be saved to " + path +
-                          (host ? " (" + *host + ")" : std::string()) + ".",
+                          (host ? " (" + *host + ")" : std::string()) + ": " + saved.reason +
+                          ". The file was left as it was.",
                       forms::kCritical, "MURAL");
       }
     });
