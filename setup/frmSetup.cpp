@@ -160,21 +160,21 @@ void frmSetup::Form_Load() {
     HScroll1_Change();
   }
 
-  const bool overlay = Settings.UseOverlay == "True";
+  const bool overlay = IsTrue(Settings.UseOverlay);
   Check3D2.SetValue(overlay);
   cmdSetText.SetEnabled(overlay);
 
-  const bool sound = Settings.UseSound == "True";
+  const bool sound = IsTrue(Settings.UseSound);
   Check3D3.SetValue(sound);
   cmdSetSound.SetEnabled(sound);
 
-  if (Settings.FileType == "Bitmap") {
+  if (Settings.FileType == kBitmap) {
     List1.SetListIndex(0);
-  } else if (Settings.FileType == "Metafile") {
+  } else if (Settings.FileType == kMetafile) {
     List1.SetListIndex(1);
   }
 
-  if (Settings.ShowAll == "True") {
+  if (IsTrue(Settings.ShowAll)) {
     Check3D1.SetValue(true);
     HScroll1.SetEnabled(true);
     ShowCountSummary(" files selected.");
@@ -184,9 +184,9 @@ void frmSetup::Form_Load() {
     ShowFileSummary();
   }
 
-  if (Settings.PwdEnabled == "-1") {
+  if (PasswordOn()) {
     ChkPwdEnabled.SetValue(true);
-  } else if (Settings.PwdEnabled == "0") {
+  } else if (PasswordOff()) {
     ChkPwdEnabled.SetValue(false);
   }
 }
@@ -200,10 +200,10 @@ void frmSetup::ShowFileSummary() { Label2.SetCaption(Settings.GFile + " selected
 void frmSetup::List1_Click() {
   // GFile is left alone: it may now name a file of the other type.
   if (List1.ListIndex() == 0) {
-    Settings.FileType = "Bitmap";
+    Settings.FileType = kBitmap;
     File1.SetPattern("*.bmp");
   } else if (List1.ListIndex() == 1) {
-    Settings.FileType = "Metafile";
+    Settings.FileType = kMetafile;
     File1.SetPattern("*.wmf");
   }
 }
@@ -211,7 +211,7 @@ void frmSetup::List1_Click() {
 void frmSetup::Dir1_Change() {
   forms::ResumeNext({[this] { File1.SetPath(Dir1.Path()); }});
   Settings.GFileDir = Dir1.Path();
-  if (Settings.ShowAll == "True") ShowCountSummary(" files selected for display.");
+  if (IsTrue(Settings.ShowAll)) ShowCountSummary(" files selected for display.");
 }
 
 void frmSetup::Dir1_Click() {
@@ -220,17 +220,17 @@ void frmSetup::Dir1_Click() {
 
 void frmSetup::File1_Click() {
   Settings.GFile = File1.FileName();
-  if (Settings.ShowAll == "False") ShowFileSummary();
+  if (IsFalse(Settings.ShowAll)) ShowFileSummary();
 }
 
 void frmSetup::Check3D1_Click(bool Value) {
   // The delay matters only while all files are shown in turn.
   if (Value) {
-    Settings.ShowAll = "True";
+    Settings.ShowAll = kTrue;
     HScroll1.SetEnabled(true);
     ShowCountSummary(" files selected for display.");
   } else {
-    Settings.ShowAll = "False";
+    Settings.ShowAll = kFalse;
     HScroll1.SetEnabled(false);
     ShowFileSummary();
   }
@@ -242,19 +242,19 @@ void frmSetup::HScroll1_Change() {
 }
 
 void frmSetup::Check3D2_Click(bool Value) {
-  Settings.UseOverlay = Value ? "True" : "False";
+  Settings.UseOverlay = SwitchText(Value);
   cmdSetText.SetEnabled(Value);
 }
 
 void frmSetup::Check3D3_Click(bool Value) {
-  Settings.UseSound = Value ? "True" : "False";
+  Settings.UseSound = SwitchText(Value);
   cmdSetSound.SetEnabled(Value);
 }
 
 void frmSetup::ChkPwdEnabled_Click(bool Value) {
   // The opening steps leave "Set" enabled, so a password can be set before
   // protection is switched on; from the first click on it follows the box.
-  Settings.PwdEnabled = Value ? "-1" : "0";
+  Settings.PwdEnabled = Value ? kPwdOn : kPwdOff;
   cmdSetPwd.SetEnabled(Value);
 }
 
