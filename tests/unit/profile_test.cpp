@@ -142,6 +142,7 @@ TEST_F(ProfileTest, WriteKeepsEverythingElseAndThePermissions) {
 // end of the chain, which a dangling link makes.
 struct LinkCase {
   const char* name;
+  friend void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
   std::vector<std::pair<std::string, std::string>> links;  // link (under root), what it holds
   std::string target;                                      // under root
   bool targetExists;
@@ -186,6 +187,7 @@ TEST_F(ProfileTest, ALinkLoopFailsTheWrite) {
 // (a FIFO's open) fails the test instead of hanging it.
 struct RefusedCase {
   const char* name;
+  friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
   std::function<void(const std::string& path)> make;
   const char* reason;
 };

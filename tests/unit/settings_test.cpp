@@ -202,6 +202,7 @@ void MakeTheFiveChanges() {
 // next save.
 struct StepCase {
   const char* name;
+  friend void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
   platform::ReplaceStep step;
   bool newFileInPlace;  // the step comes after the rename
 };

@@ -156,6 +156,7 @@ TEST_F(SingleInstanceTest, FallbackDirectoryIsPrivateToTheUser) {
 // only one), and it says why.
 struct PlaceCase {
   const char* name;
+  friend void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
   std::function<void(const std::string& runtime, const std::string& fallback)> make;
   bool fallbackUsed;  // else: no safe place
 };
