@@ -74,8 +74,8 @@ QImage PlayMetafile(const QByteArray& data, double dpi, wmf::WorkBudget& budget,
   const std::optional<wmf::Frame> frame = wmf::FindFrame(view, *header, dpi, budget);
   if (!frame) return {};
   if (size.isEmpty()) size = frame->size;
-  if (size.width() > wmf::kMaxPictureSide || size.height() > wmf::kMaxPictureSide ||
-      qint64(size.width()) * size.height() > wmf::kMaxPicturePixels) {
+  if (size.width() > wmf::kMaxPlayedSide || size.height() > wmf::kMaxPlayedSide ||
+      qint64(size.width()) * size.height() > wmf::kMaxPlayedPixels) {
     return {};
   }
 
