@@ -3,6 +3,7 @@
 #include "password/frmSetPwd.h"
 #include "platform/app.h"
 #include "platform/forms/classic_look.h"
+#include "platform/lock/single_instance.h"
 #include "setup/frmOverlay.h"
 #include "setup/frmSound.h"
 #include "startup/conversions.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -119,23 +121,29 @@ void frmSetup::Connect() {
   Command3D1.Clicked = [this] { Command3D1_Click(); };
   Command3D3.Clicked = [this] { Command3D3_Click(); };
 
-  auto hint = [](void (frmSetup::*handler)(), frmSetup* self) {
-    return [self, handler](int, int, float, float) { (self->*handler)(); };
+  // The status line tells what the control under the pointer is for.
+  const std::pair<forms::Control*, const char*> hints[] = {
+      {this, ""},
+      {&Panel3D3, "MURAL - VANTOR"},
+      {&List1, "Select image type to display."},
+      {&Dir1, "Select image directory."},
+      {&File1,
+       "Shows available files of the selected type.  Click here to select graphic to be displayed.  "
+       "If \"Show all\" is checked, all files will be displayed in sequence."},
+      {&Check3D1, "Select to display all files of the selected type in the current directory."},
+      {&Panel3D10,
+       "Sets the speed (in milliseconds of delay) to switch between graphics when \"Show all files\" box is "
+       "checked."},
+      {&Check3D2, "Enables/Disables text overlay."},
+      {&cmdSetText, "Sets the overlay message and display settings."},
+      {&ChkPwdEnabled, "Enables/Disables password protection."},
+      {&cmdSetPwd, "Set/change the screensaver password."},
+      {&cmdShow, "Test screensaver."},
+      {&Command3D1, "Save settings and exit."},
+      {&Command3D3, "Exit without saving changes."},
   };
-  MouseMove = hint(&frmSetup::Form_MouseMove, this);
-  Panel3D3.MouseMove = hint(&frmSetup::Panel3D3_MouseMove, this);
-  List1.MouseMove = hint(&frmSetup::List1_MouseMove, this);
-  Dir1.MouseMove = hint(&frmSetup::Dir1_MouseMove, this);
-  File1.MouseMove = hint(&frmSetup::File1_MouseMove, this);
-  Check3D1.MouseMove = hint(&frmSetup::Check3D1_MouseMove, this);
-  Panel3D10.MouseMove = hint(&frmSetup::Panel3D10_MouseMove, this);
-  Check3D2.MouseMove = hint(&frmSetup::Check3D2_MouseMove, this);
-  cmdSetText.MouseMove = hint(&frmSetup::cmdSetText_MouseMove, this);
-  ChkPwdEnabled.MouseMove = hint(&frmSetup::ChkPwdEnabled_MouseMove, this);
-  cmdSetPwd.MouseMove = hint(&frmSetup::cmdSetPwd_MouseMove, this);
-  cmdShow.MouseMove = hint(&frmSetup::cmdShow_MouseMove, this);
-  Command3D1.MouseMove = hint(&frmSetup::Command3D1_MouseMove, this);
-  Command3D3.MouseMove = hint(&frmSetup::Command3D3_MouseMove, this);
+  for (const auto& [control, text] : hints)
+    control->MouseMove = [this, text](int, int, float, float) { Label1.SetCaption(text); };
 }
 
 void frmSetup::Form_Load() {
@@ -274,8 +282,12 @@ void frmSetup::cmdSetPwd_Click() {
 
 void frmSetup::cmdShow_Click() {
   // The saver as it stands in memory; with protection on, only the right
-  // password brings the user back here.
+  // password brings the user back here. While it runs it is the one saver:
+  // one the idle timer starts meanwhile ends at once, and one that runs
+  // already keeps the screen.
+  if (platform::TakeSingleInstanceLock(platform::CopyKind::Saver) != platform::CopyLock::Taken) return;
   RunSaverUntilDone();
+  platform::ReleaseSingleInstanceLock(platform::CopyKind::Saver);
 }
 
 void frmSetup::Command3D1_Click() { Unload(); }
@@ -284,28 +296,3 @@ void frmSetup::Command3D3_Click() {
   Unload();
   platform::EndProgram();  // nothing of this run is saved
 }
-
-void frmSetup::Form_MouseMove() { Label1.SetCaption(""); }
-void frmSetup::Panel3D3_MouseMove() { Label1.SetCaption("MURAL - VANTOR"); }
-void frmSetup::List1_MouseMove() { Label1.SetCaption("Select image type to display."); }
-void frmSetup::Dir1_MouseMove() { Label1.SetCaption("Select image directory."); }
-void frmSetup::File1_MouseMove() {
-  Label1.SetCaption(
-      "Shows available files of the selected type.  Click here to select graphic to be displayed.  "
-      "If \"Show all\" is checked, all files will be displayed in sequence.");
-}
-void frmSetup::Check3D1_MouseMove() {
-  Label1.SetCaption("Select to display all files of the selected type in the current directory.");
-}
-void frmSetup::Panel3D10_MouseMove() {
-  Label1.SetCaption(
-      "Sets the speed (in milliseconds of delay) to switch between graphics when \"Show all files\" box is "
-      "checked.");
-}
-void frmSetup::Check3D2_MouseMove() { Label1.SetCaption("Enables/Disables text overlay."); }
-void frmSetup::cmdSetText_MouseMove() { Label1.SetCaption("Sets the overlay message and display settings."); }
-void frmSetup::ChkPwdEnabled_MouseMove() { Label1.SetCaption("Enables/Disables password protection."); }
-void frmSetup::cmdSetPwd_MouseMove() { Label1.SetCaption("Set/change the screensaver password."); }
-void frmSetup::cmdShow_MouseMove() { Label1.SetCaption("Test screensaver."); }
-void frmSetup::Command3D1_MouseMove() { Label1.SetCaption("Save settings and exit."); }
-void frmSetup::Command3D3_MouseMove() { Label1.SetCaption("Exit without saving changes."); }
