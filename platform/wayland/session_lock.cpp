@@ -450,6 +450,12 @@ void SessionLock::Unlock() {
   wl_display_roundtrip(s.display);
 }
 
+bool CompositorReachable() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display) wl_display_disconnect(display);
+  return display != nullptr;
+}
+
 bool CompositorOffersSessionLock() {
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return false;

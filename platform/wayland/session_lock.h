@@ -74,6 +74,9 @@ class SessionLock {
   std::unique_ptr<State> state_;
 };
 
+// True when a client can connect to the compositor WAYLAND_DISPLAY names.
+bool CompositorReachable();
+
 // True when the compositor WAYLAND_DISPLAY names offers a session lock
 // (without locking anything); false also when there is none to reach.
 bool CompositorOffersSessionLock();
