@@ -177,7 +177,12 @@ void Window::Unload() {
   if (!loaded_ || unloaded_) return;
   unloaded_ = true;
   Form_Unload();
-  if (endsProgram_) platform::EndProgram();
+  if (endsProgram_) {
+    // The window leaves the screen before the process ends, not when the
+    // server gets round to the ended program's resources.
+    if (widget() && widget()->testAttribute(Qt::WA_WState_Created)) platform::UnmapAtOnce(Handle());
+    platform::EndProgram();
+  }
   for (Timer* t : timers_) t->Stop();
   loaded_ = false;
   ReleaseInput();
