@@ -1,5 +1,6 @@
 #include "saver/frmShow.h"
 
+#include "platform/display/early_frame.h"
 #include "platform/display/host_window.h"
 #include "platform/lock/guard.h"
 #include "platform/settings/paths.h"
@@ -113,6 +114,15 @@ void frmShow::Form_Load() {
 void frmShow::ReadPictureAhead() {
   if (Settings.ShowAll == "True" || Settings.GFile.empty()) return;
   platform::ReadPictureAhead(platform::JoinPath(Settings.GFileDir, Settings.GFile));
+}
+
+void frmShow::ShowFirstFrameEarly() {
+  // The sound and the text come with the saver's own window, as they would
+  // without the early frame: the picture shows only after the sound.
+  if (Settings.ShowAll == "True" || Settings.GFile.empty() || Settings.UseSound == "True" ||
+      Settings.UseOverlay == "True")
+    return;
+  platform::ShowEarlyFrame(platform::JoinPath(Settings.GFileDir, Settings.GFile));
 }
 
 // The missing-image notice for its two seconds; the window then stays black.
