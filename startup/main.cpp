@@ -21,7 +21,7 @@
 
 std::string StartDir;
 std::string DrivePrefix;
-std::string PwdAccepted = "False";
+std::string PwdAccepted(kFalse);
 
 namespace {
 
@@ -83,7 +83,7 @@ void Main(const std::string& commandLine) {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   });
   const bool setup = Upper(commandLine) == "/C";
-  const bool locks = Settings.PwdEnabled == "-1" || platform::UnderLockGuard();
+  const bool locks = PasswordOn() || platform::UnderLockGuard();
   // A saver that locks first becomes the lock guard, which shows no
   // picture: the guard's child reads it.
   const bool becomesGuard = !hosted && locks && !platform::UnderLockGuard();
@@ -118,7 +118,7 @@ void Main(const std::string& commandLine) {
   // the prompt; it is not taken for the end of the loop. (The guard's child
   // locks even when the settings file has changed since the guard started.)
   if (locks) {
-    Settings.PwdEnabled = "-1";
+    Settings.PwdEnabled = kPwdOn;
     platform::StartLockGuard();
     RunSaverUntilDone(AfterSaver::EndProgram);
     return;

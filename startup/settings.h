@@ -29,6 +29,26 @@ struct SettingsRecord {
 
 extern SettingsRecord Settings;
 
+// The values the keys hold. A switch is "True" or "False", PwdEnabled "-1"
+// or "0", FileType "Bitmap" or "Metafile". Any other text (a key the file
+// lacks, a hand edit) is neither on nor off, and each reader decides what
+// it means: IsFalse is not !IsTrue, so test for the value that was meant.
+inline constexpr std::string_view kTrue = "True";
+inline constexpr std::string_view kFalse = "False";
+inline constexpr std::string_view kPwdOn = "-1";
+inline constexpr std::string_view kPwdOff = "0";
+inline constexpr std::string_view kBitmap = "Bitmap";
+inline constexpr std::string_view kMetafile = "Metafile";
+
+inline bool IsTrue(std::string_view value) { return value == kTrue; }
+inline bool IsFalse(std::string_view value) { return value == kFalse; }
+inline std::string_view SwitchText(bool on) { return on ? kTrue : kFalse; }
+
+// Protection as the settings hold it: on only for exactly "-1", off only
+// for exactly "0".
+inline bool PasswordOn() { return Settings.PwdEnabled == kPwdOn; }
+inline bool PasswordOff() { return Settings.PwdEnabled == kPwdOff; }
+
 // DrivePrefix + "\windows\mural.ini".
 std::string SettingsPath();
 

@@ -31,7 +31,7 @@ void CommandButton::SetCaption(const std::string& caption) {
   static_cast<QPushButton*>(widget())->setText(ToQString(caption));
 }
 
-void CommandButton::Click() {
+void CommandButton::Press() {
   if (Clicked) Clicked();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -73,12 +74,11 @@ QImage PlayMetafile(const QByteArray& data, double dpi, wmf::WorkBudget& budget,
   const std::optional<wmf::Frame> frame = wmf::FindFrame(view, *header, dpi, budget);
   if (!frame) return {};
   if (size.isEmpty()) size = frame->size;
-  if (size.width() > wmf::kMaxPictureSide || size.height() > wmf::kMaxPictureSide ||
-      qint64(size.width()) * size.height() > wmf::kMaxPicturePixels) {
+  if (size.width() > wmf::kMaxPlayedSide || size.height() > wmf::kMaxPlayedSide ||
+      qint64(size.width()) * size.height() > wmf::kMaxPlayedPixels) {
     return {};
   }
 
-  // The picture's own pixels are made and filled before anything is drawn.
   if (!budget.charge(uint64_t(size.width()) * uint64_t(size.height()))) return {};
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return {};
@@ -107,6 +107,9 @@ QImage PlayMetafile(const QByteArray& data, double dpi, wmf::WorkBudget& budget,
   }
   wmf::DibCache dibs(bands);
   std::atomic<bool> loaded = true;
+  // What a band's thread threw (out of memory, most likely), thrown here once
+  // every band has ended, as a throw on this thread is.
+  std::vector<std::exception_ptr> thrown(static_cast<size_t>(bands));
   auto playBand = [&](int band) {
     // Bands start on multiples of eight rows, so that hatches and patterns,
     // tiled from each band's top, line up across them.
@@ -120,20 +123,30 @@ QImage PlayMetafile(const QByteArray& data, double dpi, wmf::WorkBudget& budget,
   };
   const bool threaded = int64_t(size.width()) * size.height() / bands >= kMinThreadedBandPixels ||
                         survey.recordBytes >= kMinThreadedRecordBytes;
-  std::vector<std::thread> threads;
-  for (int band = 1; band < bands; ++band) {
-    if (!threaded) {
-      playBand(band);
-      continue;
+  {
+    // Joined on the way out, a throw from this thread's own band included.
+    std::vector<std::jthread> threads;
+    for (int band = 1; band < bands; ++band) {
+      if (!threaded) {
+        playBand(band);
+        continue;
+      }
+      try {
+        threads.emplace_back([&, band] {
+          try {
+            playBand(band);
+          } catch (...) {
+            thrown[size_t(band)] = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        playBand(band);  // no thread to be had: this one draws it
+      }
     }
-    try {
-      threads.emplace_back(playBand, band);
-    } catch (const std::system_error&) {
-      playBand(band);  // no thread to be had: this one draws it
-    }
+    playBand(0);
   }
-  playBand(0);
-  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : thrown)
+    if (e) std::rethrow_exception(e);
   if (!loaded) return {};
   return image;
 }
