@@ -16,7 +16,7 @@
 #include <QGuiApplication>
 
 #include "platform/wmf/metafile.h"
-#include "bench/wmf/mixed_metafile.h"
+#include "tests/support/mixed_metafile.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
-  const QByteArray mixed = mural::bench::MixedMetafile(5000);
+  const QByteArray mixed = mural::test::MixedMetafile(5000);
   QFile out(argv[1]);
   if (!out.open(QIODevice::WriteOnly) || out.write(mixed) != mixed.size()) return 1;
   out.close();
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   std::printf("\n%-8s %-28s %-28s %s\n", "records", "bands: wall, processor", "one band: wall, processor",
               "processor, bands / one");
   for (int records : {5000, 10000, 50000, 100000}) {
-    const QByteArray data = mural::bench::MixedMetafile(records);
+    const QByteArray data = mural::test::MixedMetafile(records);
     const int n = records > 10000 ? std::max(3, runs / 4) : runs;
     const Timing bands = Measure(data, n, size);
     const Timing one = Measure(data, n, size, false, 1);
