@@ -3,11 +3,11 @@
 #include "password/frmSetPwd.h"
 #include "platform/app.h"
 #include "platform/forms/classic_look.h"
+#include "saver/run.h"
 #include "setup/frmOverlay.h"
 #include "setup/frmSound.h"
 #include "startup/conversions.h"
 #include "startup/helpers.h"
-#include "saver/run.h"
 #include "startup/settings.h"
 
 
