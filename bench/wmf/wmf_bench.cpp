@@ -33,8 +33,10 @@ Timing Measure(const QByteArray& data, int runs, QSize& size, bool png = false,
   const std::clock_t cpuStart = std::clock();
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    platform::wmf::WorkBudget budget(platform::MetafileWorkUnits(data));
-    const QImage image = platform::PlayMetafile(data, 96, budget, Qt::transparent, {}, maxBands);
+    const std::optional<platform::wmf::Metafile> metafile = platform::wmf::Metafile::Read(data);
+    if (!metafile) return {0, 0};
+    platform::wmf::WorkBudget budget(metafile->workUnits());
+    const QImage image = metafile->play(96, budget, Qt::transparent, {}, maxBands);
     if (png) {
       QBuffer buffer;
       buffer.open(QIODevice::WriteOnly);

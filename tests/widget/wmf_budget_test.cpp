@@ -61,8 +61,10 @@ TEST(HostilePictures, AreLoadedWithoutTheirCostOrRefused) {
 // refused with theirs.
 TEST(Budget, ALargeDrawingOfOrdinaryRecordsIsDrawn) {
   const QByteArray mixed = mural::test::MixedMetafile(100'000);
-  wmf::WorkBudget budget(platform::MetafileWorkUnits(mixed));
-  EXPECT_FALSE(platform::PlayMetafile(mixed, 96, budget).isNull());
+  const std::optional<wmf::Metafile> metafile = wmf::Metafile::Read(mixed);
+  ASSERT_TRUE(metafile);
+  wmf::WorkBudget budget(metafile->workUnits());
+  EXPECT_FALSE(metafile->play(96, budget).isNull());
   EXPECT_GT(budget.spent(), wmf::WorkBudget::kPictureUnits) << "the base alone would have drawn it";
 }
 
