@@ -2,8 +2,8 @@
 
 #include "guard/channel.h"
 #include "guard/sleep_lock.h"
-#include "platform/lock/single_instance.h"
 #include "platform/display/window_frame.h"
+#include "platform/lock/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
