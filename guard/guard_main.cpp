@@ -76,6 +76,9 @@ constexpr long kRestartGapMs = 500;
 constexpr long kChildEndMs = 3000;
 // How often the grabs are tried while another client holds one.
 constexpr int kGrabRetryMs = 50;
+// How often grabs that are held are asked for again anyway: one that the
+// server broke without a word comes back within this time.
+constexpr int kGrabCheckMs = 250;
 // How long the first child waits for the grabs before it starts anyway
 // (the cover hides the screen meanwhile; the grabs keep being tried).
 constexpr long kFirstGrabWaitMs = 1000;
@@ -259,6 +262,7 @@ class Lock {
   [[noreturn]] void Run(int& sleepLock) {
     picture_.nextStartMs = prompt_.nextStartMs = NowMs();
     firstPromptMs_ = NowMs() + kFirstPromptDelayMs;
+    long nextGrabCheckMs = NowMs() + kGrabCheckMs;
     for (;;) {
       StartWhatIsMissing();
 
@@ -266,7 +270,9 @@ class Lock {
                        {childEvents_, POLLIN, 0},
                        {picture_.channel, POLLIN, 0},
                        {prompt_.channel, POLLIN, 0}};
+      const long now = NowMs();
       long timeout = kPingMs;
+      if (nextGrabCheckMs - now < timeout) timeout = nextGrabCheckMs > now ? nextGrabCheckMs - now : 0;
       if (!screen_.HoldsGrabs()) timeout = kGrabRetryMs;
       for (const Child* c : children_)
         if (c->pid < 0 && Wanted(*c)) timeout = c->nextStartMs > NowMs() ? c->nextStartMs - NowMs() : 0;
@@ -274,7 +280,12 @@ class Lock {
       poll(fds, 4, int(timeout));
 
       screen_.HandleEvents();
-      if (!screen_.HoldsGrabs() && screen_.TakeGrabs()) CloseSleepLock(sleepLock);
+      // A grab broken without a word from the server shows only when asked
+      // for again: both are asked for now and then, held or not.
+      if (!screen_.HoldsGrabs() || NowMs() >= nextGrabCheckMs) {
+        if (screen_.TakeGrabs()) CloseSleepLock(sleepLock);
+        nextGrabCheckMs = NowMs() + kGrabCheckMs;
+      }
       ReadPicture();
       ReadPrompt();
       HandKeys();

@@ -4,7 +4,7 @@
 #include "platform/app.h"
 #include "platform/forms/cover.h"
 #include "platform/lock/guard_child.h"
-#include "platform/password_hash.h"
+#include "platform/wayland/locked_session.h"
 #include "saver/frmShow.h"
 #include "startup/globals.h"
 #include "startup/settings.h"
@@ -31,8 +31,11 @@ void RunSaverUntilDone(AfterSaver after) {
   // goes up beneath the first saver window already: had it to be mapped
   // after the saver went, a key typed in between would reach the window
   // under the pointer on the desktop before the prompt holds the keyboard.
+  // (Under the lock guard the guard's cover does this, and this one is empty.)
   std::unique_ptr<forms::ScreenCover> cover;
-  bool skipSaver = false;
+  // A program started again after a Wayland lock of its own ended without
+  // the right password asks for the password at once.
+  bool skipSaver = platform::wayland::RestartedAfterLockEnded();
   for (;;) {
     if (!cover && PasswordOn())
       cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
@@ -47,6 +50,7 @@ void RunSaverUntilDone(AfterSaver after) {
     {
       frmGetPwd prompt;
       prompt.ShowModal();
+      if (IsTrue(PwdAccepted)) platform::wayland::UnlockSession();
       if (!IsFalse(PwdAccepted)) return done();  // "True", or anything else, ends the run
     }
   }

@@ -3,11 +3,13 @@
 #include "platform/app.h"
 #include "platform/display/host_window.h"
 #include "platform/forms/msgbox.h"
-#include "platform/lock/guard.h"
 #include "platform/lock/confine.h"
+#include "platform/lock/guard.h"
 #include "platform/lock/guard_child.h"
 #include "platform/lock/single_instance.h"
 #include "platform/settings/paths.h"
+#include "platform/wayland/locked_session.h"
+#include "platform/wayland/session_lock.h"
 #include "saver/frmShow.h"
 #include "saver/run.h"
 #include "setup/frmSetup.h"
@@ -15,8 +17,8 @@
 #include "startup/settings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -61,9 +63,29 @@ void RunHostedSaver(const std::string& commandLine) {
 void Main(const std::string& commandLine) {
   // A hack takes no grab and writes nothing, and a host saver runs one in
   // each monitor's window and one in its preview: the one-copy rule, there
-  // to keep two savers from fighting over the screen, is not theirs.
+  // to keep two savers from fighting over the screen, is not theirs. The
+  // setup dialog has a lock of its own: one left open does not keep the
+  // screen from locking.
   const bool hosted = platform::AsksForHostWindow(commandLine);
-  if (!hosted && !platform::TakeSingleInstanceLock()) platform::EndProgram();
+  const bool setup = Upper(commandLine) == "/C";
+  if (!hosted) {
+    std::string reason;
+    switch (platform::TakeSingleInstanceLock(setup ? platform::CopyKind::Setup : platform::CopyKind::Saver,
+                                             &reason)) {
+      case platform::CopyLock::Taken: break;
+      case platform::CopyLock::HeldByAnother: platform::EndProgram();
+      case platform::CopyLock::NoSafePlace:
+        std::fprintf(stderr, "mural: cannot make sure that no other copy runs, so none starts: %s\n",
+                     reason.c_str());
+        platform::EndProgram(1);
+    }
+    // Nor does a setup dialog open over a running saver.
+    if (setup) {
+      if (platform::TakeSingleInstanceLock(platform::CopyKind::Saver) == platform::CopyLock::HeldByAnother)
+        platform::EndProgram();
+      platform::ReleaseSingleInstanceLock(platform::CopyKind::Saver);
+    }
+  }
 
   Step([] {
     const platform::CurrentDirectory cwd = platform::GetCurrentDirectory();
@@ -93,26 +115,22 @@ void Main(const std::string& commandLine) {
   Step([] {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   });
-  const bool setup = Upper(commandLine) == "/C";
-  const bool locks = !setup && (PasswordOn() || role != platform::LockRole::None);
-  // A saver that locks becomes the lock guard, which shows no picture: the
-  // guard's picture child reads it. Only when the guard cannot be started
-  // does this process lock by itself.
-  const bool becomesGuard = !hosted && locks && role == platform::LockRole::None;
+  const bool underGuard = role != platform::LockRole::None;
+  const bool locks = PasswordOn() || underGuard;
+  // In a Wayland session the compositor's session lock is the lock, or there
+  // is none: X11 grabs there hold only X clients.
+  const bool waylandLock = !setup && !hosted && locks && !underGuard && platform::wayland::InWaylandSession();
+  if (waylandLock) platform::wayland::LockSessionBeforeToolkit();
+  // A saver that locks first becomes the lock guard, which shows no
+  // picture: the guard's picture child reads it.
+  const bool becomesGuard = !setup && !hosted && locks && !underGuard && !waylandLock;
   // The toolkit takes a while to start: the saver's picture is read meanwhile.
   if (!setup && !becomesGuard && role != platform::LockRole::Prompt) Step(frmShow::ReadPictureAhead);
-  // (Started before the guard too, so that a display it cannot open is
-  // told of as the program tells of it.)
+  // A saver that neither locks nor draws in a host's window puts its first
+  // picture on the screen before the toolkit has even started.
+  if (!setup && !hosted && !locks) Step(frmShow::ShowFirstFrameEarly);
   platform::Application::Start();
-  if (becomesGuard) {
-    Settings.PwdEnabled = kPwdOn;
-    if (const std::optional<platform::LockSettings> settings = LockSettingsSnapshots())
-      platform::BecomeLockGuard(*settings);
-    else
-      std::fprintf(stderr, "mural: the settings cannot be handed to the lock guard (no memory for the verifier)\n");
-    RunSaverUntilDone(AfterSaver::EndProgram);
-    return;
-  }
+  if (waylandLock) platform::wayland::ShowWindowsInLock();
 
   if (setup) {
     Step([] {
@@ -120,11 +138,12 @@ void Main(const std::string& commandLine) {
       setup.ShowModal();  // Cancel ends the program from inside the dialog
     });
     Step([] {
-      if (!SaveSettings()) {
+      if (const SettingsSaved saved = SaveSettings(); !saved) {
         const std::string path = SettingsPath();
         const auto host = platform::HostPath(path);
         forms::MsgBox("The settings could not be saved to " + path +
-                          (host ? " (" + *host + ")" : std::string()) + ".",
+                          (host ? " (" + *host + ")" : std::string()) + ": " + saved.reason +
+                          ". The file was left as it was.",
                       forms::kCritical, "MURAL");
       }
     });
@@ -139,13 +158,27 @@ void Main(const std::string& commandLine) {
   // guard's two children, and nothing but the right password may end it. A
   // failure that escapes ends this process, and the guard starts it again
   // at the prompt; it is not taken for the end of the run.
-  if (role != platform::LockRole::None) {
+  if (underGuard) {
     Settings.PwdEnabled = kPwdOn;
     platform::StartGuardLink();
     if (role == platform::LockRole::Prompt)
       RunLockedPrompt();
     else
       RunLockedPictures();
+    return;
+  }
+  // Only where the guard cannot be started (or the compositor locks) does
+  // this process lock by itself.
+  if (locks) {
+    Settings.PwdEnabled = kPwdOn;
+    if (!waylandLock) {
+      if (const std::optional<platform::LockSettings> settings = LockSettingsSnapshots())
+        platform::BecomeLockGuard(*settings);
+      else
+        std::fprintf(stderr, "mural: the settings cannot be handed to the lock guard (no memory for the verifier)\n");
+      platform::WatchLockWindows();
+    }
+    RunSaverUntilDone(AfterSaver::EndProgram);
     return;
   }
   Step([] { RunSaverUntilDone(AfterSaver::EndProgram); });

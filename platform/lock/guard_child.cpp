@@ -107,15 +107,20 @@ Qt::KeyboardModifiers ModifiersOf(std::uint32_t state, std::uint32_t keysym) {
 // window is made an override-redirect window as soon as its native window
 // exists (and again before it is mapped, should its flags have been set
 // anew since), so that no window manager frames it, places it or puts it
-// behind the guard's cover: not even a move made before the show goes
+// behind the guard's cover (or, in a saver that locks by itself, its own
+// override-redirect cover): not even a move made before the show goes
 // through one, whose late answer could put the window back where it was
 // made. Shown and hidden, the windows are reported to the guard, the latest
-// shown on top.
+// shown on top. Without the guard (linked false) nothing is reported or
+// read.
 class GuardLink : public QObject {
  public:
-  GuardLink() : notifier_(guard::kChildChannelFd, QSocketNotifier::Read) {
+  explicit GuardLink(bool linked) : linked_(linked) {
     qApp->installEventFilter(this);
-    connect(&notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+    if (linked_) {
+      notifier_ = new QSocketNotifier(guard::kChildChannelFd, QSocketNotifier::Read, this);
+      connect(notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+    }
     retry_.setSingleShot(true);
     retry_.setInterval(kActivationRetryMs);
     connect(&retry_, &QTimer::timeout, this, [this] { Deliver(); });
@@ -136,7 +141,8 @@ class GuardLink : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type kind = event->type();
     // Under the guard no key comes through X but another client's.
-    if ((kind == QEvent::KeyPress || kind == QEvent::KeyRelease || kind == QEvent::ShortcutOverride ||
+    if (linked_ &&
+        (kind == QEvent::KeyPress || kind == QEvent::KeyRelease || kind == QEvent::ShortcutOverride ||
          kind == QEvent::InputMethod) &&
         event->spontaneous())
       return true;
@@ -175,6 +181,7 @@ class GuardLink : public QObject {
   }
 
   void Read() {
+    if (!linked_) return;
     for (;;) {
       guard::Message message;
       const ssize_t n = recv(guard::kChildChannelFd, &message, sizeof message, MSG_DONTWAIT);
@@ -229,7 +236,8 @@ class GuardLink : public QObject {
     }
   }
 
-  QSocketNotifier notifier_;
+  const bool linked_;
+  QSocketNotifier* notifier_ = nullptr;
   QTimer retry_;
   int retries_ = 0;
   std::vector<QPointer<QWidget>> shown_;
@@ -274,7 +282,12 @@ std::optional<std::string> SettingsFromLockGuard() {
 
 void StartGuardLink() {
   if (!UnderLockGuard() || link) return;
-  link = new GuardLink;  // for the program's life
+  link = new GuardLink(true);  // for the program's life
+}
+
+void WatchLockWindows() {
+  if (link) return;
+  link = new GuardLink(UnderLockGuard());
 }
 
 void WaitForPromptRequest() {

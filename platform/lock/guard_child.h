@@ -31,6 +31,11 @@ std::optional<std::string> SettingsFromLockGuard();
 // are answered.
 void StartGuardLink();
 
+// A saver that locks by itself (no guard could be started): its windows are
+// kept from the window manager as under the guard, so that none goes
+// beneath its own cover.
+void WatchLockWindows();
+
 // The prompt child: waits until the guard says that the prompt is due.
 void WaitForPromptRequest();
 // The prompt child: the prompt closed without the right password.
