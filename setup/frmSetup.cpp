@@ -3,13 +3,13 @@
 #include "password/frmSetPwd.h"
 #include "platform/app.h"
 #include "platform/forms/classic_look.h"
+#include "platform/lock/single_instance.h"
+#include "saver/run.h"
 #include "setup/frmOverlay.h"
 #include "setup/frmSound.h"
 #include "startup/conversions.h"
 #include "startup/helpers.h"
-#include "saver/run.h"
 #include "startup/settings.h"
-
 
 #include <algorithm>
 #include <cmath>
@@ -281,8 +281,12 @@ void frmSetup::cmdSetPwd_Click() {
 
 void frmSetup::cmdShow_Click() {
   // The saver as it stands in memory; with protection on, only the right
-  // password brings the user back here.
+  // password brings the user back here. While it runs it is the one saver:
+  // one the idle timer starts meanwhile ends at once, and one that runs
+  // already keeps the screen.
+  if (platform::TakeSingleInstanceLock(platform::CopyKind::Saver) != platform::CopyLock::Taken) return;
   RunSaverUntilDone();
+  platform::ReleaseSingleInstanceLock(platform::CopyKind::Saver);
 }
 
 void frmSetup::Command3D1_Click() { Unload(); }

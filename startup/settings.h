@@ -53,13 +53,25 @@ inline bool PasswordOff() { return Settings.PwdEnabled == kPwdOff; }
 std::string SettingsPath();
 
 // Fills all fifteen members from the settings file; a missing file, section
-// or key gives the empty string, a long value its first 127 characters.
+// or key gives the empty string, a long value its first 127 characters (a
+// NUL ends a value). A FIFO, a device or a folder is no settings file.
 void LoadSettings();
 
-// Writes all fifteen members to the settings file, a plain PwdCurrent as its
-// verifier. Every key is written even when an earlier write failed; returns
-// false when any of them failed, so that the caller can say so.
-bool SaveSettings();
+// How a save went: `reason` says why it failed, one line.
+struct SettingsSaved {
+  bool ok = false;
+  std::string reason;
+  explicit operator bool() const { return ok; }
+};
+
+// Carries the record to the settings file in one transaction: all of it or
+// none (the file is then as it was). Only what changed is written: a member
+// the user changed since the load is written, and a key the file lacks
+// (a first save writes all fifteen, in the save order); every other key
+// keeps the value the file holds at the save, whole, so that what another
+// writer changed meanwhile survives. A plain PwdCurrent goes as its
+// verifier, and so does an untouched plain password of the file.
+SettingsSaved SaveSettings();
 
 // The fifteen members as they stand, as text for another process of the
 // program to take over exactly (the setup dialog's test, run under the lock
