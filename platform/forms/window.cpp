@@ -7,6 +7,8 @@
 #include "platform/forms/timer.h"
 #include "platform/display/host_window.h"
 #include "platform/lock/guard.h"
+#include "platform/display/early_frame.h"
+#include "platform/display/early_frame_handover.h"
 #include "platform/display/window_frame.h"
 
 #include <QPushButton>
@@ -152,6 +154,8 @@ void Window::ShowModal() {
     }
   }
   Form_Shown();
+  // A key pressed on the picture put up before the toolkit started.
+  if (keyBeforeShown_ && KeyDown && !unloaded_) KeyDown(0, 0);
   platform::GetClock().RunUntil([this] { return unloaded_; });
 }
 
@@ -168,6 +172,7 @@ void Window::Show() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->geometry());
   }
   PrepareFrame();
+  keyBeforeShown_ = screenSurface_ && platform::ReplaceEarlyFrameWhenPainted(w);
   w->show();
   w->raise();
   w->activateWindow();
@@ -177,11 +182,17 @@ void Window::Unload() {
   if (!loaded_ || unloaded_) return;
   unloaded_ = true;
   Form_Unload();
-  if (endsProgram_) platform::EndProgram();
+  if (endsProgram_) {
+    // The window leaves the screen before the process ends, not when the
+    // server gets round to the ended program's resources.
+    if (widget() && widget()->testAttribute(Qt::WA_WState_Created)) platform::UnmapAtOnce(Handle());
+    platform::EndProgram();
+  }
   for (Timer* t : timers_) t->Stop();
   loaded_ = false;
   ReleaseInput();
   if (QWidget* w = widget()) w->hide();
+  platform::TakeDownEarlyFrame();  // a window closed before it painted
   // The keyboard goes back to the window this one was shown over (on a bare
   // server nobody else would give it back).
   if (owner_ && !owner_->unloaded_ && owner_->widget() && owner_->widget()->isVisible())
