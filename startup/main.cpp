@@ -6,6 +6,8 @@
 #include "platform/lock/guard.h"
 #include "platform/lock/single_instance.h"
 #include "platform/settings/paths.h"
+#include "platform/wayland/locked_session.h"
+#include "platform/wayland/session_lock.h"
 #include "saver/frmShow.h"
 #include "saver/run.h"
 #include "setup/frmSetup.h"
@@ -104,15 +106,21 @@ void Main(const std::string& commandLine) {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   });
   const bool locks = PasswordOn() || platform::UnderLockGuard();
+  // In a Wayland session the compositor's session lock is the lock, or there
+  // is none: X11 grabs there hold only X clients.
+  const bool waylandLock = !setup && !hosted && locks && !platform::UnderLockGuard() &&
+                           platform::wayland::InWaylandSession();
+  if (waylandLock) platform::wayland::LockSessionBeforeToolkit();
   // A saver that locks first becomes the lock guard, which shows no
   // picture: the guard's child reads it.
-  const bool becomesGuard = !hosted && locks && !platform::UnderLockGuard();
+  const bool becomesGuard = !hosted && locks && !platform::UnderLockGuard() && !waylandLock;
   // The toolkit takes a while to start: the saver's picture is read meanwhile.
   if (!setup && !becomesGuard) Step(frmShow::ReadPictureAhead);
   // A saver that neither locks nor draws in a host's window puts its first
   // picture on the screen before the toolkit has even started.
   if (!setup && !hosted && !locks) Step(frmShow::ShowFirstFrameEarly);
   platform::Application::Start();
+  if (waylandLock) platform::wayland::ShowWindowsInLock();
 
   if (setup) {
     Step([] {
@@ -143,7 +151,7 @@ void Main(const std::string& commandLine) {
   // locks even when the settings file has changed since the guard started.)
   if (locks) {
     Settings.PwdEnabled = kPwdOn;
-    platform::StartLockGuard();
+    if (!waylandLock) platform::StartLockGuard();
     RunSaverUntilDone(AfterSaver::EndProgram);
     return;
   }

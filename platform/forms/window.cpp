@@ -2,14 +2,14 @@
 
 #include "platform/app.h"
 #include "platform/clock.h"
+#include "platform/display/early_frame.h"
+#include "platform/display/early_frame_handover.h"
+#include "platform/display/host_window.h"
+#include "platform/display/window_frame.h"
 #include "platform/forms/button.h"
 #include "platform/forms/qt_support.h"
 #include "platform/forms/timer.h"
-#include "platform/display/host_window.h"
 #include "platform/lock/guard.h"
-#include "platform/display/early_frame.h"
-#include "platform/display/early_frame_handover.h"
-#include "platform/display/window_frame.h"
 
 #include <QPushButton>
 #include <QApplication>

@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -74,6 +75,7 @@ struct Attack {
   bool sound = false;         // the saver plays a 3-second sound with its picture
   std::function<void(Lock&)> before = {};  // runs before the lock starts
   bool twoScreens = false;    // the display has a second X screen, with a stand-in of its own
+  bool withoutGuard = false;  // a copy of the program runs, with no lock guard beside it
   friend void PrintTo(const Attack& a, std::ostream* out) { *out << a.name; }
 };
 
@@ -110,7 +112,13 @@ class Lock : public e2e::Test,
                            {"SoundName", "three.wav"}});
     visible = display.screen();
     if (attack.before) attack.before(*this);
-    mural = &start({"/S"});
+    std::filesystem::path executable;
+    if (attack.withoutGuard) {
+      executable = sandbox.root() / "alone" / "mural";
+      std::filesystem::create_directories(executable.parent_path());
+      std::filesystem::copy_file(MURAL_EXE, executable);
+    }
+    mural = &start({"/S"}, {}, {}, -1, executable);
     ASSERT_TRUE(e2e::WaitUntil([&] { return saverShown(); }, kShowTimeout)) << "no saver";
   }
 
@@ -415,6 +423,13 @@ void SecondScreen(Lock& t) {
   t.display.type("leak");
 }
 
+// Not an attack: a copy of the program with no lock guard beside it (a
+// broken install) locks by itself, and says so.
+void WithoutTheGuard(Lock& t) {
+  EXPECT_NE(t.mural->output().find("cannot start the lock guard"), std::string::npos) << t.mural->output();
+  EXPECT_FALSE(t.window("MURAL lock")) << "a lock guard runs after all";
+}
+
 // Not an attack: the keys the guard passes on work the prompt as ever. Tab
 // twice reaches Cancel, and Return presses it.
 void TabAndReturnPressCancel(Lock& t) {
@@ -469,6 +484,7 @@ const Attack kAttacks[] = {
     {"GrabsBrokenByTheServersKey", [](Lock& t) { GrabsBroken(t, false); }},
     {"GrabsBrokenAgainAfterAChildRestart", [](Lock& t) { GrabsBroken(t, true); }},
     {.name = "TwoXScreens", .run = SecondScreen, .twoScreens = true},
+    {.name = "WithoutTheGuardBinary", .run = WithoutTheGuard, .withoutGuard = true},
 };
 
 TEST_P(Lock, HoldsUntilTheRightPassword) {
