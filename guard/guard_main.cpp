@@ -34,7 +34,10 @@
 //
 // After start-up its own code allocates nothing, so running out of memory
 // cannot stop it either; the one Xlib call that allocates (reading the
-// stacking order) raises the cover anyway when it fails.
+// stacking order) raises the cover anyway when it fails. Only a display
+// connection that the server closed (xkill of the cover, the server's
+// XF86ClearGrab key) is opened again, which allocates; a server that takes
+// no new connection for two seconds is taken to be gone, and the guard ends.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -93,6 +96,9 @@ constexpr long kPingMs = 1000;
 constexpr long kAnswerMs = 4000;
 constexpr long kFirstAnswerMs = 8000;
 constexpr long kContinueMs = 1000;
+// How long a display connection the server closed is tried again before
+// the server is taken to be gone, with nothing left to lock.
+constexpr long kReconnectMs = 2000;
 
 long NowMs() {
   timespec t{};
@@ -248,6 +254,19 @@ void KillNow(Child& child) {
   Reap(child);
 }
 
+// The server closed the connection, and with it the covers and the grabs
+// (XF86ClearGrab, xkill of a cover): they are made again at once.
+void Reconnect(guard::LockScreen& screen) {
+  const long deadline = NowMs() + kReconnectMs;
+  while (!screen.Reopen()) {
+    if (NowMs() >= deadline) {
+      std::fprintf(stderr, "mural-guard: the display is gone\n");
+      std::_Exit(1);
+    }
+    SleepMs(20);
+  }
+}
+
 // The lock's one loop, over its two children.
 class Lock {
  public:
@@ -280,6 +299,7 @@ class Lock {
       poll(fds, 4, int(timeout));
 
       screen_.HandleEvents();
+      if (screen_.Lost()) Reconnect(screen_);
       // A grab broken without a word from the server shows only when asked
       // for again: both are asked for now and then, held or not.
       if (!screen_.HoldsGrabs() || NowMs() >= nextGrabCheckMs) {
@@ -481,6 +501,7 @@ int main(int argc, char** argv) {
   const long firstDeadline = NowMs() + kFirstGrabWaitMs;
   while (!screen.TakeGrabs() && NowMs() < firstDeadline) {
     screen.HandleEvents();
+    if (screen.Lost()) Reconnect(screen);
     SleepMs(kGrabRetryMs / 5);
   }
   if (screen.HoldsGrabs()) CloseSleepLock(sleepLock);

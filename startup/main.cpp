@@ -2,6 +2,7 @@
 
 #include "platform/app.h"
 #include "platform/display/host_window.h"
+#include "platform/forms/control.h"
 #include "platform/forms/msgbox.h"
 #include "platform/lock/confine.h"
 #include "platform/lock/guard.h"
@@ -20,7 +21,6 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,14 +29,6 @@ std::string DrivePrefix;
 std::string PwdAccepted(kFalse);
 
 namespace {
-
-// Main's catch-all handler: a step that fails is skipped and the next runs.
-void Step(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-  }
-}
 
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -87,7 +79,9 @@ void Main(const std::string& commandLine) {
     }
   }
 
-  Step([] {
+  // Each step of the start carries on past any failure of the one before:
+  // a step that fails in any way is skipped, and the next runs.
+  forms::ResumeNext<std::exception>({[] {
     const platform::CurrentDirectory cwd = platform::GetCurrentDirectory();
     StartDir = cwd.path;
     switch (cwd.status) {
@@ -95,7 +89,7 @@ void Main(const std::string& commandLine) {
       case platform::CurrentDirectory::Status::DriveUnavailable: DrivePrefix = "invalid."; break;
       case platform::CurrentDirectory::Status::Failed: DrivePrefix.clear(); break;
     }
-  });
+  }});
   // Under the lock guard the settings are the ones read when the lock
   // began, handed down by the guard: the file is not read again, whatever
   // has become of it since. Without them a child cannot do its part.
@@ -110,11 +104,11 @@ void Main(const std::string& commandLine) {
     }
     LoadSettingsSnapshot(*handed);
   } else {
-    Step([] { LoadSettings(); });
+    forms::ResumeNext<std::exception>({[] { LoadSettings(); }});
   }
-  Step([] {
+  forms::ResumeNext<std::exception>({[] {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
-  });
+  }});
   const bool underGuard = role != platform::LockRole::None;
   const bool locks = PasswordOn() || underGuard;
   // In a Wayland session the compositor's session lock is the lock, or there
@@ -125,19 +119,20 @@ void Main(const std::string& commandLine) {
   // picture: the guard's picture child reads it.
   const bool becomesGuard = !setup && !hosted && locks && !underGuard && !waylandLock;
   // The toolkit takes a while to start: the saver's picture is read meanwhile.
-  if (!setup && !becomesGuard && role != platform::LockRole::Prompt) Step(frmShow::ReadPictureAhead);
+  if (!setup && !becomesGuard && role != platform::LockRole::Prompt)
+    forms::ResumeNext<std::exception>({frmShow::ReadPictureAhead});
   // A saver that neither locks nor draws in a host's window puts its first
   // picture on the screen before the toolkit has even started.
-  if (!setup && !hosted && !locks) Step(frmShow::ShowFirstFrameEarly);
+  if (!setup && !hosted && !locks) forms::ResumeNext<std::exception>({frmShow::ShowFirstFrameEarly});
   platform::Application::Start();
   if (waylandLock) platform::wayland::ShowWindowsInLock();
 
   if (setup) {
-    Step([] {
+    forms::ResumeNext<std::exception>({[] {
       frmSetup setup;
       setup.ShowModal();  // Cancel ends the program from inside the dialog
-    });
-    Step([] {
+    }});
+    forms::ResumeNext<std::exception>({[] {
       if (const SettingsSaved saved = SaveSettings(); !saved) {
         const std::string path = SettingsPath();
         const auto host = platform::HostPath(path);
@@ -146,12 +141,12 @@ void Main(const std::string& commandLine) {
                           ". The file was left as it was.",
                       forms::kCritical, "MURAL");
       }
-    });
+    }});
     platform::EndProgram();
   }
 
   if (hosted) {
-    Step([&] { RunHostedSaver(commandLine); });
+    forms::ResumeNext<std::exception>({[&] { RunHostedSaver(commandLine); }});
     return;
   }
   // With protection on the saver is a screen lock: it runs as the lock
@@ -181,5 +176,5 @@ void Main(const std::string& commandLine) {
     RunSaverUntilDone(AfterSaver::EndProgram);
     return;
   }
-  Step([] { RunSaverUntilDone(AfterSaver::EndProgram); });
+  forms::ResumeNext<std::exception>({[] { RunSaverUntilDone(AfterSaver::EndProgram); }});
 }
