@@ -16,6 +16,10 @@ inline constexpr const char* kChannelVariable = "MURAL_GUARD_FD";
 // one started again after an earlier one ended without the password.
 inline constexpr const char* kStartVariable = "MURAL_GUARD_START";
 
+// Set by `mural` in the environment it starts the guard with: without it the
+// guard was run by hand, and ends at once instead of covering the screen.
+inline constexpr const char* kCallerVariable = "MURAL_GUARD_CALLER";
+
 inline constexpr int kMaxWindows = 8;
 
 enum MessageKind : std::uint32_t {

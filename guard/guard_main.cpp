@@ -1,6 +1,6 @@
 // mural-guard: the part of the screen lock that holds the grabs.
 //
-//   mural-guard PROGRAM ARGS...
+//   mural-guard PROGRAM ARGS...   (started by mural only)
 //
 // The saver with password protection on is a screen lock, and a lock is
 // only as good as the part that keeps the screen covered and the keyboard
@@ -164,10 +164,13 @@ bool Reap(Child& child) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: mural-guard PROGRAM [ARGS...]\n");
+  // Run by hand (from a terminal, or as `mural-guard --help`), this program
+  // would hold the screen and deaf to every signal until killed.
+  if (std::getenv(guard::kCallerVariable) == nullptr || argc < 2) {
+    std::fprintf(stderr, "mural-guard: this is the screen lock's guard, started by mural /S; it is not run by hand\n");
     return 2;
   }
+  unsetenv(guard::kCallerVariable);  // the child's own children did not come from mural
   for (int s : kIgnoredSignals) signal(s, SIG_IGN);
   // Not to be read or steered through ptrace or /proc by other processes.
   prctl(PR_SET_DUMPABLE, 0);

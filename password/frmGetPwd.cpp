@@ -49,7 +49,7 @@ void frmGetPwd::Form_Load() {
   CenterForm(*this);
   lblMsg.SetCaption("This screen saver is password protected.  "
                     "You must type in the password to turn it off.");
-  PwdAccepted = "False";
+  PwdAccepted = kFalse;
   Timer1.SetEnabled(true);
   platform::SetSysModalWindow(Handle());
 }
@@ -64,7 +64,7 @@ void frmGetPwd::cmdOk_Click() {
     notice.ShowModal();
     return;
   }
-  PwdAccepted = "True";
+  PwdAccepted = kTrue;
   Unload();
 }
 

@@ -26,7 +26,7 @@ class frmSetPwd : public forms::Window {
 
   // True once a mouse button went down on Cancel: the old field's check on
   // losing the focus then stays quiet, since the dialog is being left.
-  int Cancelling = false;
+  bool Cancelling = false;
 
   // Handlers.
   void Form_Load() override;

@@ -50,11 +50,31 @@ void NameTheSessionBus() {
   setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/bus").c_str(), 0);
 }
 
+// The toolkit's X11 platform aborts the process when it cannot reach the
+// display, after a paragraph about reinstalling the application. Asked first,
+// the answer is the usual one line and a failure status. (Another platform
+// named in QT_QPA_PLATFORM, such as the tests' offscreen one, needs no display.)
+void EndUnlessTheDisplayOpens() {
+  const char* platformName = std::getenv("QT_QPA_PLATFORM");
+  if (platformName != nullptr && *platformName != '\0' && std::string(platformName).rfind("xcb", 0) != 0) return;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool opened = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  if (opened) return;
+  const char* display = std::getenv("DISPLAY");
+  if (display != nullptr && *display != '\0')
+    std::fprintf(stderr, "mural: cannot open the display \"%s\"\n", display);
+  else
+    std::fprintf(stderr, "mural: cannot open the display (DISPLAY is not set)\n");
+  EndProgram(1);
+}
+
 }  // namespace
 
 void Application::Start() {
   if (theApplication == nullptr || theApplication->impl_->app) return;
   Impl& impl = *theApplication->impl_;
+  EndUnlessTheDisplayOpens();
   NameTheSessionBus();
   impl.app = std::make_unique<QApplication>(impl.argc, impl.argv);
   QApplication::setApplicationName("MURAL");

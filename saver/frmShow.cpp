@@ -1,10 +1,11 @@
 #include "saver/frmShow.h"
 
 #include "platform/display/host_window.h"
-#include "platform/lock/guard.h"
-#include "platform/settings/paths.h"
-#include "platform/picture/worker.h"
 #include "platform/display/screen.h"
+#include "platform/forms/raw_input.h"
+#include "platform/lock/guard.h"
+#include "platform/picture/worker.h"
+#include "platform/settings/paths.h"
 #include "platform/sound/sound.h"
 #include "saver/frmFileError.h"
 #include "startup/conversions.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 bool FirstMove = false;
 int16_t FileIndex = 0;
@@ -65,7 +67,7 @@ void frmShow::Form_Load() {
   forms::ResumeNext({
       [&] { Label1.SetVisible(false); },
       [&] {
-        if (Settings.UseOverlay != "True") return;
+        if (!IsTrue(Settings.UseOverlay)) return;
         forms::ResumeNext({
             [&] { Label1.SetCaption(Settings.OverlayText); },
             [&] { Label1.SetFontName(Settings.OverlayFont); },
@@ -79,9 +81,9 @@ void frmShow::Form_Load() {
       },
       [&] { CenterForm(*this); },  // maximised: it stays where it is
       [&] {
-        if (Settings.FileType == "Bitmap") {
+        if (Settings.FileType == kBitmap) {
           File1.SetPattern("*.bmp");
-        } else if (Settings.FileType == "Metafile") {
+        } else if (Settings.FileType == kMetafile) {
           File1.SetPattern("*.wmf");
         }
       },
@@ -92,7 +94,7 @@ void frmShow::Form_Load() {
       [&] { File1.SetPath(Settings.GFileDir); },
   });
 
-  if (Settings.ShowAll == "True") {
+  if (IsTrue(Settings.ShowAll)) {
     forms::ResumeNext({[&] {
       Timer2.SetEnabled(true);
       Timer2.SetInterval(WholeNumber(Val(Settings.SwapSpeed)));
@@ -111,7 +113,7 @@ void frmShow::Form_Load() {
 }
 
 void frmShow::ReadPictureAhead() {
-  if (Settings.ShowAll == "True" || Settings.GFile.empty()) return;
+  if (IsTrue(Settings.ShowAll) || Settings.GFile.empty()) return;
   platform::ReadPictureAhead(platform::JoinPath(Settings.GFileDir, Settings.GFile));
 }
 
@@ -184,10 +186,24 @@ void frmShow::ShowImage() {
 // A picture of the directory on screen: placed, with its text over it and
 // its sound.
 void frmShow::ShowPicture(const std::string& name) {
-  Picture1.LoadPicture(platform::JoinPath(Settings.GFileDir, name));
+  // The saver answers the user from the moment it loads: before the window
+  // is on screen, what the user does while the picture loads reaches the
+  // handlers as it would a moment later. (In a host saver's window the host
+  // answers the user.) The input is watched from the first look on, so a
+  // picture that is already there (read while the toolkit started) costs no
+  // watch at all.
+  const bool watch = !Visible() && !platform::InHostWindow();
+  std::unique_ptr<forms::RawInput> early;
+  Picture1.LoadPicture(platform::JoinPath(Settings.GFileDir, name), [&] {
+    if (watch) {
+      if (!early) early = std::make_unique<forms::RawInput>();
+      early->HandTo(*this);
+    }
+    return false;  // the handlers unload the window, which gives the load up
+  });
   PlacePicture();
-  if (Settings.UseOverlay == "True") PlaceAndShowText();
-  if (Settings.UseSound == "True") PlaySound();
+  if (IsTrue(Settings.UseOverlay)) PlaceAndShowText();
+  if (IsTrue(Settings.UseSound)) PlaySound();
 }
 
 void frmShow::ShowNothing() {

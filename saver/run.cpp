@@ -17,7 +17,7 @@ void RunSaverUntilDone(AfterSaver after) {
   // the saver is, and fails closed like it: the saver runs as a program of
   // its own under a lock guard, with the settings as they stand here. Only
   // a guard that cannot be started leaves this process to lock by itself.
-  if (after == AfterSaver::Return && Settings.PwdEnabled == "-1") {
+  if (after == AfterSaver::Return && PasswordOn()) {
     const std::optional<std::string> settings = SettingsSnapshot();
     if (settings && platform::RunSaverUnderLockGuard(*settings)) return;
   }
@@ -36,21 +36,21 @@ void RunSaverUntilDone(AfterSaver after) {
   // right password, asks for the password at once.
   bool skipSaver = platform::RestartedByLockGuard();
   for (;;) {
-    if (!cover && Settings.PwdEnabled == "-1")
+    if (!cover && PasswordOn())
       cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
     if (!skipSaver) {
       frmShow saver;
       // Without protection nothing follows the saver but the program's end.
-      if (after == AfterSaver::EndProgram && Settings.PwdEnabled != "-1") saver.SetEndsProgram();
+      if (after == AfterSaver::EndProgram && !PasswordOn()) saver.SetEndsProgram();
       saver.ShowModal();
-      if (Settings.PwdEnabled != "-1") return done();
+      if (!PasswordOn()) return done();
     }
     skipSaver = false;
     {
       frmGetPwd prompt;
       prompt.ShowModal();
-      if (PwdAccepted == "True") platform::ReportUnlocked();
-      if (PwdAccepted != "False") return done();  // "True", or anything else, ends the run
+      if (IsTrue(PwdAccepted)) platform::ReportUnlocked();
+      if (!IsFalse(PwdAccepted)) return done();  // "True", or anything else, ends the run
     }
   }
 }

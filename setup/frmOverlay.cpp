@@ -7,6 +7,8 @@
 #include "startup/helpers.h"
 #include "startup/settings.h"
 
+#include <utility>
+
 namespace {
 
 constexpr long kScreenAndScalableFonts = forms::kFontScreenFonts | forms::kFontScalableOnly;  // 0x20001
@@ -81,14 +83,20 @@ void frmOverlay::Connect() {
   cmdFont.Clicked = [this] { cmdFont_Click(); };
   cmdOk.Clicked = [this] { cmdOk_Click(); };
 
-  auto hint = [this](void (frmOverlay::*handler)()) {
-    return [this, handler](int, int, float, float) { (this->*handler)(); };
+  // The status line tells what the control under the pointer is for.
+  const std::pair<forms::Control*, const char*> hints[] = {
+      {&cmdColor, "Sets the color for overlay text."},
+      {&cmdFont, "Selects font style and size for overlay text.  Only available SCREEN fonts will be displayed."},
+      {&cmdOk, "Save changes, and return to setup screen."},
+      {&Picture1,
+       "Sample of how your message will appear.  Image displayed here is the last file selected in the directory "
+       "list box.  Large *.BMP files will be clipped here, but display full screen on playback."},
+      {&Text1,
+       "Enter text you want to overlay on your graphic(s).  Any length message can be entered, but may not fit on "
+       "screen.  The \"Sample\" box is only an approximation of how your text will look."},
   };
-  cmdColor.MouseMove = hint(&frmOverlay::cmdColor_MouseMove);
-  cmdFont.MouseMove = hint(&frmOverlay::cmdFont_MouseMove);
-  cmdOk.MouseMove = hint(&frmOverlay::cmdOk_MouseMove);
-  Picture1.MouseMove = hint(&frmOverlay::Picture1_MouseMove);
-  Text1.MouseMove = hint(&frmOverlay::Text1_MouseMove);
+  for (const auto& [control, text] : hints)
+    control->MouseMove = [this, text](int, int, float, float) { Label2.SetCaption(text); };
 }
 
 void frmOverlay::Form_Load() {
@@ -151,19 +159,3 @@ void frmOverlay::cmdFont_Click() {
 }
 
 void frmOverlay::cmdOk_Click() { Unload(); }  // every change is stored already
-
-void frmOverlay::cmdColor_MouseMove() { Label2.SetCaption("Sets the color for overlay text."); }
-void frmOverlay::cmdFont_MouseMove() {
-  Label2.SetCaption("Selects font style and size for overlay text.  Only available SCREEN fonts will be displayed.");
-}
-void frmOverlay::cmdOk_MouseMove() { Label2.SetCaption("Save changes, and return to setup screen."); }
-void frmOverlay::Picture1_MouseMove() {
-  Label2.SetCaption(
-      "Sample of how your message will appear.  Image displayed here is the last file selected in the directory "
-      "list box.  Large *.BMP files will be clipped here, but display full screen on playback.");
-}
-void frmOverlay::Text1_MouseMove() {
-  Label2.SetCaption(
-      "Enter text you want to overlay on your graphic(s).  Any length message can be entered, but may not fit on "
-      "screen.  The \"Sample\" box is only an approximation of how your text will look.");
-}

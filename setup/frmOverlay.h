@@ -22,12 +22,6 @@ class frmOverlay : public forms::Window {
   void cmdFont_Click();
   void cmdOk_Click();
 
-  void cmdColor_MouseMove();
-  void cmdFont_MouseMove();
-  void cmdOk_MouseMove();
-  void Picture1_MouseMove();
-  void Text1_MouseMove();
-
   forms::SSPanel Panel3D4{*this};
   forms::SSPanel Panel3D3{Panel3D4, "Text Style :"};
   forms::SSCommand cmdFont{Panel3D3, "FONT"};

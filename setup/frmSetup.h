@@ -37,21 +37,6 @@ class frmSetup : public forms::Window {
   void Command3D1_Click();
   void Command3D3_Click();
 
-  void Form_MouseMove();
-  void Panel3D3_MouseMove();
-  void List1_MouseMove();
-  void Dir1_MouseMove();
-  void File1_MouseMove();
-  void Check3D1_MouseMove();
-  void Panel3D10_MouseMove();
-  void Check3D2_MouseMove();
-  void cmdSetText_MouseMove();
-  void ChkPwdEnabled_MouseMove();
-  void cmdSetPwd_MouseMove();
-  void cmdShow_MouseMove();
-  void Command3D1_MouseMove();
-  void Command3D3_MouseMove();
-
   // Controls, in the order they are laid out: parents before their children.
   forms::SSPanel Panel3D3{*this, "MURAL"};
   forms::SSPanel Panel3D4{Panel3D3, "Image Type :"};

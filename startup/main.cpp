@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -21,7 +22,7 @@
 
 std::string StartDir;
 std::string DrivePrefix;
-std::string PwdAccepted = "False";
+std::string PwdAccepted(kFalse);
 
 namespace {
 
@@ -58,9 +59,29 @@ void RunHostedSaver(const std::string& commandLine) {
 void Main(const std::string& commandLine) {
   // A hack takes no grab and writes nothing, and a host saver runs one in
   // each monitor's window and one in its preview: the one-copy rule, there
-  // to keep two savers from fighting over the screen, is not theirs.
+  // to keep two savers from fighting over the screen, is not theirs. The
+  // setup dialog has a lock of its own: one left open does not keep the
+  // screen from locking.
   const bool hosted = platform::AsksForHostWindow(commandLine);
-  if (!hosted && !platform::TakeSingleInstanceLock()) platform::EndProgram();
+  const bool setup = Upper(commandLine) == "/C";
+  if (!hosted) {
+    std::string reason;
+    switch (platform::TakeSingleInstanceLock(setup ? platform::CopyKind::Setup : platform::CopyKind::Saver,
+                                             &reason)) {
+      case platform::CopyLock::Taken: break;
+      case platform::CopyLock::HeldByAnother: platform::EndProgram();
+      case platform::CopyLock::NoSafePlace:
+        std::fprintf(stderr, "mural: cannot make sure that no other copy runs, so none starts: %s\n",
+                     reason.c_str());
+        platform::EndProgram(1);
+    }
+    // Nor does a setup dialog open over a running saver.
+    if (setup) {
+      if (platform::TakeSingleInstanceLock(platform::CopyKind::Saver) == platform::CopyLock::HeldByAnother)
+        platform::EndProgram();
+      platform::ReleaseSingleInstanceLock(platform::CopyKind::Saver);
+    }
+  }
 
   Step([] {
     const platform::CurrentDirectory cwd = platform::GetCurrentDirectory();
@@ -82,8 +103,7 @@ void Main(const std::string& commandLine) {
   Step([] {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   });
-  const bool setup = Upper(commandLine) == "/C";
-  const bool locks = Settings.PwdEnabled == "-1" || platform::UnderLockGuard();
+  const bool locks = PasswordOn() || platform::UnderLockGuard();
   // A saver that locks first becomes the lock guard, which shows no
   // picture: the guard's child reads it.
   const bool becomesGuard = !hosted && locks && !platform::UnderLockGuard();
@@ -97,11 +117,12 @@ void Main(const std::string& commandLine) {
       setup.ShowModal();  // Cancel ends the program from inside the dialog
     });
     Step([] {
-      if (!SaveSettings()) {
+      if (const SettingsSaved saved = SaveSettings(); !saved) {
         const std::string path = SettingsPath();
         const auto host = platform::HostPath(path);
         forms::MsgBox("The settings could not be saved to " + path +
-                          (host ? " (" + *host + ")" : std::string()) + ".",
+                          (host ? " (" + *host + ")" : std::string()) + ": " + saved.reason +
+                          ". The file was left as it was.",
                       forms::kCritical, "MURAL");
       }
     });
@@ -118,7 +139,7 @@ void Main(const std::string& commandLine) {
   // the prompt; it is not taken for the end of the loop. (The guard's child
   // locks even when the settings file has changed since the guard started.)
   if (locks) {
-    Settings.PwdEnabled = "-1";
+    Settings.PwdEnabled = kPwdOn;
     platform::StartLockGuard();
     RunSaverUntilDone(AfterSaver::EndProgram);
     return;

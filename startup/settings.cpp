@@ -2,11 +2,14 @@
 
 #include "platform/password_hash.h"
 #include "platform/settings/profile.h"
+#include "platform/settings/text_encoding.h"
 #include "startup/globals.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 SettingsRecord Settings;
 
@@ -50,6 +53,22 @@ const std::array<Key, 15> kSaveOrder = {{
 
 std::string SettingsPath() { return DrivePrefix + "\\windows\\mural.ini"; }
 
+namespace {
+
+// The members as the file gave them at the load: a member that differs from
+// it at a save is one the user changed in this run.
+SettingsRecord loaded;
+
+// A stored value as a read hands it to the program: up to a NUL, at most
+// 127 characters.
+std::string AsRead(std::string value) {
+  value.resize(std::strlen(value.c_str()));
+  value.resize(platform::Utf8PrefixBytes(value, 127));
+  return value;
+}
+
+}  // namespace
+
 void LoadSettings() {
   // One buffer of 128 characters serves every read; each value is cut to
   // the count the read returns, so nothing of an earlier value leaks.
@@ -61,32 +80,48 @@ void LoadSettings() {
                                                         path.c_str());
     Settings.*key.member = buffer.substr(0, n < 0 ? 0 : static_cast<size_t>(n));
   }
+  loaded = Settings;
 }
 
-bool SaveSettings() {
-  const std::string path = SettingsPath();
-  bool allWritten = true;
-  // A plain password goes to the file as its verifier. Should the verifier
-  // fail to come (out of memory), the key is left as the file has it rather
+SettingsSaved SaveSettings() {
+  // A plain password the user gave goes to the file as its verifier. Should
+  // the verifier fail to come (out of memory), nothing is written rather
   // than losing the password or writing it in the clear.
-  bool skipPassword = false;
-  if (!Settings.PwdCurrent.empty() && !IsVerifier(Settings.PwdCurrent)) {
-    std::string verifier = MakeVerifier(Settings.PwdCurrent);
-    if (verifier.empty()) {
-      skipPassword = true;
-      allWritten = false;
-    } else {
-      platform::WipeSecret(Settings.PwdCurrent);
-      Settings.PwdCurrent = std::move(verifier);
-    }
-  }
+  const auto verifierOf = [](const std::string& plain) { return plain.empty() || IsVerifier(plain) ? plain : MakeVerifier(plain); };
+  std::string newPassword = verifierOf(Settings.PwdCurrent);
+  if (newPassword.empty() != Settings.PwdCurrent.empty()) return {false, "the password's verifier cannot be made"};
+
+  std::vector<platform::ProfileKeyUpdate> updates;
   for (const Key& key : kSaveOrder) {
-    if (skipPassword && key.member == &SettingsRecord::PwdCurrent) continue;
-    const std::string& value = Settings.*key.member;
-    if (platform::WritePrivateProfileString(kSection, key.name, value.c_str(), path.c_str()) == 0)
-      allWritten = false;
+    const bool password = key.member == &SettingsRecord::PwdCurrent;
+    const bool changed = Settings.*key.member != loaded.*key.member;
+    std::string value = password ? newPassword : Settings.*key.member;
+    updates.push_back({key.name, [=](const std::optional<std::string>& current)
+                                     -> std::optional<std::string> {
+                         // The user's change wins, and a key the file lacks is written.
+                         if (changed || !current) return value;
+                         // An older plain password in the file, untouched here, becomes
+                         // the verifier of what the prompt would take for it (or stays
+                         // as it is, should the verifier not come).
+                         if (password && !current->empty() && !IsVerifier(*current)) {
+                           std::string verifier = MakeVerifier(AsRead(*current));
+                           if (!verifier.empty()) return verifier;
+                         }
+                         // Anything else keeps the value the file holds now, whole:
+                         // another writer's change since the load survives.
+                         return std::nullopt;
+                       }});
   }
-  return allWritten;
+  const std::string path = SettingsPath();
+  const platform::ProfileWrite write = platform::WritePrivateProfileKeys(kSection, updates, path.c_str());
+  if (!write.ok) return {false, write.reason};
+  if (newPassword != Settings.PwdCurrent) {
+    platform::WipeSecret(Settings.PwdCurrent);
+    Settings.PwdCurrent = newPassword;
+  }
+  // What is in the file now is the new point from which changes count.
+  loaded = Settings;
+  return {true, {}};
 }
 
 namespace {
@@ -150,6 +185,7 @@ void LoadSettingsSnapshot(std::string_view text) {
     for (const Key& key : kLoadOrder)
       if (line.substr(0, eq) == key.name) Settings.*key.member = Unescaped(line.substr(eq + 1));
   }
+  loaded = Settings;
 }
 
 bool IsVerifier(std::string_view value) {

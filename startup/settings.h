@@ -29,17 +29,49 @@ struct SettingsRecord {
 
 extern SettingsRecord Settings;
 
+// The values the keys hold. A switch is "True" or "False", PwdEnabled "-1"
+// or "0", FileType "Bitmap" or "Metafile". Any other text (a key the file
+// lacks, a hand edit) is neither on nor off, and each reader decides what
+// it means: IsFalse is not !IsTrue, so test for the value that was meant.
+inline constexpr std::string_view kTrue = "True";
+inline constexpr std::string_view kFalse = "False";
+inline constexpr std::string_view kPwdOn = "-1";
+inline constexpr std::string_view kPwdOff = "0";
+inline constexpr std::string_view kBitmap = "Bitmap";
+inline constexpr std::string_view kMetafile = "Metafile";
+
+inline bool IsTrue(std::string_view value) { return value == kTrue; }
+inline bool IsFalse(std::string_view value) { return value == kFalse; }
+inline std::string_view SwitchText(bool on) { return on ? kTrue : kFalse; }
+
+// Protection as the settings hold it: on only for exactly "-1", off only
+// for exactly "0".
+inline bool PasswordOn() { return Settings.PwdEnabled == kPwdOn; }
+inline bool PasswordOff() { return Settings.PwdEnabled == kPwdOff; }
+
 // DrivePrefix + "\windows\mural.ini".
 std::string SettingsPath();
 
 // Fills all fifteen members from the settings file; a missing file, section
-// or key gives the empty string, a long value its first 127 characters.
+// or key gives the empty string, a long value its first 127 characters (a
+// NUL ends a value). A FIFO, a device or a folder is no settings file.
 void LoadSettings();
 
-// Writes all fifteen members to the settings file, a plain PwdCurrent as its
-// verifier. Every key is written even when an earlier write failed; returns
-// false when any of them failed, so that the caller can say so.
-bool SaveSettings();
+// How a save went: `reason` says why it failed, one line.
+struct SettingsSaved {
+  bool ok = false;
+  std::string reason;
+  explicit operator bool() const { return ok; }
+};
+
+// Carries the record to the settings file in one transaction: all of it or
+// none (the file is then as it was). Only what changed is written: a member
+// the user changed since the load is written, and a key the file lacks
+// (a first save writes all fifteen, in the save order); every other key
+// keeps the value the file holds at the save, whole, so that what another
+// writer changed meanwhile survives. A plain PwdCurrent goes as its
+// verifier, and so does an untouched plain password of the file.
+SettingsSaved SaveSettings();
 
 // The fifteen members as they stand, as text for another process of the
 // program to take over exactly (the setup dialog's test, run under the lock

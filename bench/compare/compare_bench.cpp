@@ -25,7 +25,7 @@
 #include <map>
 #include <thread>
 
-#include "bench/wmf/mixed_metafile.h"
+#include "tests/support/mixed_metafile.h"
 #include "e2e.h"
 
 // After the harness: Xlib's macros clash with gtest's names.
@@ -439,7 +439,7 @@ int main(int argc, char** argv) {
       metafiles.push_back(MeasureMetafile(fs::path(argv[i]).filename().string(), argv[i], render, wmf2gd, work, runs));
     for (int records : {1000, 5000, 10000, 50000, 100000}) {
       const fs::path file = work / ("mixed" + std::to_string(records) + ".wmf");
-      const QByteArray bytes = mural::bench::MixedMetafile(records);
+      const QByteArray bytes = mural::test::MixedMetafile(records);
       e2e::WriteFile(file, std::string(bytes.constData(), size_t(bytes.size())));
       metafiles.push_back(
           MeasureMetafile(std::to_string(records) + " mixed records", file, render, wmf2gd, work, runs));

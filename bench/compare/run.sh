@@ -9,14 +9,14 @@
 # through XTEST) with apt when missing. Measures the
 # mural executable (and mural-render, when the build has it) of MURAL_BUILD
 # (default: build/), building them first; the driver is built in
-# build-compare-bench/. The metafiles are the samples in examples/ and
+# build-bench/compare/. The metafiles are the samples in examples/ and
 # generated files of 1,000 to 100,000 mixed records.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=${1:-7}
 mural_build=${MURAL_BUILD:-$root/build}
-bench_build=${COMPARE_BENCH_BUILD:-$root/build-compare-bench}
+bench_build=${COMPARE_BENCH_BUILD:-$root/build-bench/compare}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -38,7 +38,7 @@ targets=(mural)
 render=""
 if cmake --build "$mural_build" --target help | grep 'mural-render' >/dev/null; then targets+=(mural-render); render=$mural_build/mural-render; fi
 cmake --build "$mural_build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
-cmake -S "$here" -B "$bench_build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root/bench" -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DMURAL_BENCH=compare >/dev/null
 cmake --build "$bench_build" -j "$(nproc)" >/dev/null
 
 metafile_args=()

@@ -14,12 +14,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 dir=$1 refdir=$2
 build=${MURAL_BUILD:-$root/build}
-bench=${WMF_BENCH_BUILD:-$root/build-wmf-bench}
+bench=${WMF_BENCH_BUILD:-$root/build-bench/wmf}
 if [ $# -ge 3 ]; then out=$3; mkdir -p "$out"; else out=$(mktemp -d); trap 'rm -rf "$out"' EXIT; fi
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target mural-render >/dev/null
-cmake -S "$here" -B "$bench" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root/bench" -B "$bench" -DCMAKE_BUILD_TYPE=Release -DMURAL_BENCH=wmf >/dev/null
 cmake --build "$bench" -j "$(nproc)" --target wmf_compare >/dev/null
 
 results=$out/results.tsv

@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=${1:-20}
-build=${WMF_BENCH_BUILD:-$root/build-wmf-bench}
+build=${WMF_BENCH_BUILD:-$root/build-bench/wmf}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -19,7 +19,7 @@ if ! command -v wmf2gd >/dev/null; then
   $sudo_ apt-get install -y libwmf-bin >/dev/null
 fi
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root/bench" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMURAL_BENCH=wmf >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 largest=$(ls -S "$root"/examples/*.wmf 2>/dev/null | head -n 1 || true)

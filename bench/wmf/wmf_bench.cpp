@@ -16,7 +16,7 @@
 #include <QGuiApplication>
 
 #include "platform/wmf/metafile.h"
-#include "bench/wmf/mixed_metafile.h"
+#include "tests/support/mixed_metafile.h"
 
 namespace {
 
@@ -33,8 +33,10 @@ Timing Measure(const QByteArray& data, int runs, QSize& size, bool png = false,
   const std::clock_t cpuStart = std::clock();
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    platform::wmf::WorkBudget budget(platform::MetafileWorkUnits(data));
-    const QImage image = platform::PlayMetafile(data, 96, budget, Qt::transparent, {}, maxBands);
+    const std::optional<platform::wmf::Metafile> metafile = platform::wmf::Metafile::Read(data);
+    if (!metafile) return {0, 0};
+    platform::wmf::WorkBudget budget(metafile->workUnits());
+    const QImage image = metafile->play(96, budget, Qt::transparent, {}, maxBands);
     if (png) {
       QBuffer buffer;
       buffer.open(QIODevice::WriteOnly);
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
-  const QByteArray mixed = mural::bench::MixedMetafile(5000);
+  const QByteArray mixed = mural::test::MixedMetafile(5000);
   QFile out(argv[1]);
   if (!out.open(QIODevice::WriteOnly) || out.write(mixed) != mixed.size()) return 1;
   out.close();
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
   std::printf("\n%-8s %-28s %-28s %s\n", "records", "bands: wall, processor", "one band: wall, processor",
               "processor, bands / one");
   for (int records : {5000, 10000, 50000, 100000}) {
-    const QByteArray data = mural::bench::MixedMetafile(records);
+    const QByteArray data = mural::test::MixedMetafile(records);
     const int n = records > 10000 ? std::max(3, runs / 4) : runs;
     const Timing bands = Measure(data, n, size);
     const Timing one = Measure(data, n, size, false, 1);

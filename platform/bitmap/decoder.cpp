@@ -27,7 +27,7 @@ constexpr QRgb kBlack = 0xff000000;
 // Qt refuses any picture over 128 MB decoded by default, which an 8K picture
 // in 32 bits already is. The loader's own cap on pixels is the limit instead;
 // the headers have been checked against it before Qt sees them.
-constexpr int kQtAllocationLimitMb = static_cast<int>((kMaxPicturePixels * 4 + (1 << 20) - 1) >> 20);
+constexpr int kQtAllocationLimitMb = static_cast<int>((kMaxBitmapPixels * 4 + (1 << 20) - 1) >> 20);
 
 bool IsEightBitMask(uint32_t mask) { return mask != 0 && (mask >> std::countr_zero(mask)) == 0xff; }
 

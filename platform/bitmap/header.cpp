@@ -77,7 +77,7 @@ std::optional<BitmapHeader> ParseBitmapHeader(const QByteArray& data, qint64 fil
   if (width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min()) return std::nullopt;
   h.topDown = height < 0;
   height = height < 0 ? -height : height;
-  if (width * height > kMaxPicturePixels) return std::nullopt;
+  if (width * height > kMaxBitmapPixels) return std::nullopt;
   h.width = static_cast<int>(width);
   h.height = static_cast<int>(height);
   h.rowBytes = (width * h.bitsPerPixel + 31) / 32 * 4;

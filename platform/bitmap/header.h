@@ -44,7 +44,7 @@ struct BitmapHeader {
 
 // Reads and checks the headers and the colour table. nullopt: not a bitmap
 // this program can show (unknown header or compression, bad planes or depth,
-// zero or negative width, more than kMaxPicturePixels pixels, headers or
+// zero or negative width, more than kMaxBitmapPixels pixels, headers or
 // colour table beyond the end of the data, an uncompressed picture with
 // less than half of its pixel bytes in the data).
 std::optional<BitmapHeader> ParseBitmapHeader(const QByteArray& data);

@@ -42,8 +42,11 @@ Request ReadRequest(const std::string& commandLine) {
 
   Request request;
   for (size_t i = 0; i < words.size(); ++i) {
+    // A window named wins over -root, before it or after it: XScreenSaver's
+    // settings program starts its preview as "--root --window-id ID".
     if (IsOption(words[i], "window-id")) {
       request.asked = true;
+      request.root = false;
       request.id = i + 1 < words.size() ? words[i + 1] : "";
       return request;
     }

@@ -13,7 +13,8 @@ class QWidget;
 namespace platform {
 
 // True when the command line or the environment names a host window:
-//   -window-id ID   that window (ID decimal, or hexadecimal after "0x")
+//   -window-id ID   that window (ID decimal, or hexadecimal after "0x"),
+//                   -root given too or not
 //   -root           the window in XSCREENSAVER_WINDOW, else the root window
 //   no argument     the window in XSCREENSAVER_WINDOW, when that is set
 // The options may have two dashes. Any other command line ("/S" above all)

@@ -115,7 +115,7 @@ void CommandButton::SetDefault(bool isDefault) {
   Button(*this)->update();
 }
 
-void CommandButton::Click() {
+void CommandButton::Press() {
   if (Clicked) Clicked();
 }
 

@@ -13,7 +13,7 @@ class CommandButton : public Control {
   std::string Caption() const;
   void SetCaption(const std::string& caption);
   // Presses the button from the program, as a click by the user does.
-  void Click();
+  void Press();
 
   Handler Clicked;
 

@@ -25,7 +25,7 @@ void CommonDialog::SetAction(int action) {
   const Color color = color_;
   const std::string fontName = fontName_;
   const double fontSize = fontSize_;
-  const bool bold = bold_, italic = italic_, underline = underline_, strikethru = strikethru_;
+  const bool bold = bold_, italic = italic_;
   bool ok = false;
   if (Hook()) {
     ok = Hook()(*self, action);
@@ -36,7 +36,7 @@ void CommonDialog::SetAction(int action) {
   color_ = color;
   fontName_ = fontName;
   fontSize_ = fontSize;
-  bold_ = bold, italic_ = italic, underline_ = underline, strikethru_ = strikethru;
+  bold_ = bold, italic_ = italic;
   if (cancelError_) throw Error("Cancel was selected");
 }
 

@@ -17,7 +17,6 @@ inline constexpr int kActionFont = 4;
 // Font dialog flags.
 inline constexpr long kFontScreenFonts = 0x1;
 inline constexpr long kFontPrinterFonts = 0x2;
-inline constexpr long kFontFixedPitchOnly = 0x4000;
 inline constexpr long kFontScalableOnly = 0x20000;
 
 class CommonDialog {
@@ -50,10 +49,6 @@ class CommonDialog {
   void SetFontBold(bool on) { bold_ = on; }
   bool FontItalic() const { return italic_; }
   void SetFontItalic(bool on) { italic_ = on; }
-  bool FontUnderline() const { return underline_; }
-  void SetFontUnderline(bool on) { underline_ = on; }
-  bool FontStrikethru() const { return strikethru_; }
-  void SetFontStrikethru(bool on) { strikethru_ = on; }
 
  private:
   bool RunColorDialog();
@@ -65,7 +60,7 @@ class CommonDialog {
   Color color_ = 0;
   std::string fontName_;
   double fontSize_ = 8;
-  bool bold_ = false, italic_ = false, underline_ = false, strikethru_ = false;
+  bool bold_ = false, italic_ = false;
 };
 
 // Tests answer the dialogs in place of the user: the hook gets the component

@@ -72,8 +72,4 @@ ScreenCover::ScreenCover(Screens which) : impl_(std::make_unique<Impl>()) {
 
 ScreenCover::~ScreenCover() = default;
 
-void ScreenCover::Raise() {
-  for (auto& w : impl_->widgets) w->raise();
-}
-
 }  // namespace forms

@@ -19,10 +19,6 @@ class ScreenCover {
   ScreenCover(const ScreenCover&) = delete;
   ScreenCover& operator=(const ScreenCover&) = delete;
 
-  // Brings the cover above every other window (windows shown later and
-  // raised on purpose go above it).
-  void Raise();
-
   // Input over the cover: positions in twips relative to the primary
   // screen's top-left corner.
   MouseHandler MouseMove;

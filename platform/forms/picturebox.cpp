@@ -1,11 +1,9 @@
 #include "platform/forms/picturebox.h"
 
-#include "platform/forms/qt_support.h"
-#include "platform/forms/raw_input.h"
-#include "platform/forms/window.h"
-#include "platform/display/host_window.h"
-#include "platform/picture/worker.h"
 #include "platform/display/screen.h"
+#include "platform/forms/qt_support.h"
+#include "platform/forms/window.h"
+#include "platform/picture/worker.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -42,7 +40,7 @@ PictureBox::PictureBox(Control& parent) : Control(new PictureWidget(ParentWidget
   widget()->setFocusPolicy(Qt::StrongFocus);
 }
 
-void PictureBox::LoadPicture(const std::string& winPath) {
+void PictureBox::LoadPicture(const std::string& winPath, const std::function<bool()>& whileLoading) {
   auto* w = static_cast<PictureWidget*>(widget());
   // One decoded picture at a time: the old one goes before the new one is
   // made. Nothing asks for a repaint, so the screen keeps showing it.
@@ -51,33 +49,14 @@ void PictureBox::LoadPicture(const std::string& winPath) {
 
   // The picture is decoded on a worker while this window's events go on; a
   // window closed meanwhile gives the load up. A window not on screen yet
-  // takes no key or mouse events meanwhile (they wait, as they would for a
-  // load on this thread), but one that covers the screen answers the user
-  // from the moment it loads: what the user does during the load reaches its
-  // handlers as it would a moment later.
+  // takes no key or mouse events meanwhile: they wait, as they would for a
+  // load on this thread.
   Window* window = Window::Of(*this);
   const bool loaded = window && window->IsLoaded();
   const bool shown = window && window->Visible();
-  // (In a host saver's window the host answers the user.) The input is
-  // watched from the first look on, so a picture that is already there (read
-  // while the toolkit started) costs no watch at all.
-  const bool watchEarly = loaded && window->IsScreenSurface() && !shown && !platform::InHostWindow();
-  std::unique_ptr<RawInput> early;
   const auto abandon = [&] {
     if (!loaded) return false;
-    if (watchEarly && !early) early = std::make_unique<RawInput>();
-    if (early) {
-      const RawInput::Seen seen = early->Take();
-      const double tpp = platform::TwipsPerPixel();
-      // Handled from the event loop, like the events they stand for.
-      if (seen.key) {
-        QMetaObject::invokeMethod(w, [window] { if (window->KeyDown) window->KeyDown(0, 0); }, Qt::QueuedConnection);
-      } else if (seen.pointerMovedTo) {
-        const float x = float(seen.pointerMovedTo->first * tpp), y = float(seen.pointerMovedTo->second * tpp);
-        QMetaObject::invokeMethod(w, [window, x, y] { if (window->MouseMove) window->MouseMove(0, 0, x, y); },
-                                  Qt::QueuedConnection);
-      }
-    }
+    if (whileLoading && whileLoading()) return true;
     return !window->IsLoaded();
   };
   // A metafile draws onto the box's own background, as onto a window.

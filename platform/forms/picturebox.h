@@ -4,6 +4,9 @@
 
 #include "platform/forms/control.h"
 
+#include <functional>
+#include <string>
+
 namespace forms {
 
 class PictureBox : public Control {
@@ -11,10 +14,13 @@ class PictureBox : public Control {
   explicit PictureBox(Control& parent);
 
   // Loads a bitmap or metafile from a Windows-style path, handling events
-  // meanwhile; raises Error when the file cannot be loaded, or when the
-  // window closed before the end, and then shows nothing. With AutoSize on,
-  // the box takes the picture's size.
-  void LoadPicture(const std::string& winPath);
+  // meanwhile (key and mouse events only once the window is on screen);
+  // raises Error when the file cannot be loaded, or when the window closed
+  // or `whileLoading` said so before the end, and then shows nothing. With
+  // AutoSize on, the box takes the picture's size. `whileLoading`, when
+  // given, is called over and over between the events while the load goes
+  // on; true gives the load up.
+  void LoadPicture(const std::string& winPath, const std::function<bool()>& whileLoading = {});
   void ClearPicture();
   bool HasPicture() const;
   void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }

@@ -1,6 +1,11 @@
 #include "platform/forms/raw_input.h"
 
+#include "platform/display/screen.h"
+#include "platform/forms/control.h"
+
 #include <QGuiApplication>
+#include <QMetaObject>
+#include <QWidget>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -56,7 +61,7 @@ RawInput::Seen RawInput::Take() {
     if (event.xcookie.evtype == XI_RawMotion || event.xcookie.evtype == XI_RawButtonPress) moved = true;
   }
   if (moved) {
-    Window root, child;
+    ::Window root, child;
     int x = 0, y = 0, wx, wy;
     unsigned int buttons;
     if (XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &buttons)) {
@@ -64,6 +69,20 @@ RawInput::Seen RawInput::Take() {
     }
   }
   return seen;
+}
+
+void RawInput::HandTo(Control& control) {
+  const Seen seen = Take();
+  if (seen.key) {
+    QMetaObject::invokeMethod(
+        control.widget(), [&control] { if (control.KeyDown) control.KeyDown(0, 0); }, Qt::QueuedConnection);
+  } else if (seen.pointerMovedTo) {
+    const double tpp = platform::TwipsPerPixel();
+    const float x = float(seen.pointerMovedTo->first * tpp), y = float(seen.pointerMovedTo->second * tpp);
+    QMetaObject::invokeMethod(
+        control.widget(), [&control, x, y] { if (control.MouseMove) control.MouseMove(0, 0, x, y); },
+        Qt::QueuedConnection);
+  }
 }
 
 }  // namespace forms

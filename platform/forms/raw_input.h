@@ -8,8 +8,11 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace forms {
+
+class Control;
 
 class RawInput {
  public:
@@ -19,15 +22,20 @@ class RawInput {
   RawInput(const RawInput&) = delete;
   RawInput& operator=(const RawInput&) = delete;
 
+  // Hands what came since the last look to the control's handlers, from the
+  // event loop like the events it stands for: a key press as KeyDown (key
+  // code 0), else a move of the pointer as MouseMove at its place on the
+  // screen, in twips.
+  void HandTo(Control& control);
+
+ private:
   struct Seen {
     bool key = false;
     // The pointer's position in pixels, when the user moved it.
     std::optional<std::pair<int, int>> pointerMovedTo;
   };
-  // What came since the last look.
   Seen Take();
 
- private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -96,7 +96,7 @@ std::vector<Window*>& ShownWindows() {
 }  // namespace
 
 Window::Window() : Control(NewTopLevel()) {
-  windowBridge_ = new WindowBridge(*this, widget());  // goes with the widget
+  new WindowBridge(*this, widget());  // goes with the widget
 }
 
 Window::~Window() {
@@ -119,7 +119,7 @@ bool Window::HandleKey(int qtKey) {
     target = default_;
   }
   if (!target || !target->Enabled() || !target->Visible()) return false;
-  target->Click();
+  target->Press();
   return true;
 }
 

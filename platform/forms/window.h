@@ -137,7 +137,6 @@ class Window : public Control {
   Control* initialFocus_ = nullptr;
   std::vector<Control*> tabOrder_;
   std::vector<Timer*> timers_;
-  class WindowBridge* windowBridge_;
 };
 
 }  // namespace forms

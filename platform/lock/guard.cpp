@@ -128,8 +128,15 @@ std::string OwnExecutable() {
   return std::string(path, std::size_t(n));
 }
 
-// The guard is installed beside the program.
-std::string GuardBeside(const std::string& self) { return self.substr(0, self.rfind('/') + 1) + "mural-guard"; }
+// The guard is no command of its own: installed, it lies in the program's
+// libexec folder (MURAL_GUARD_FROM_BINDIR, relative to the program's); in the
+// build tree, beside the program.
+std::string GuardPath(const std::string& self) {
+  const std::string dir = self.substr(0, self.rfind('/') + 1);
+  const std::string installed = dir + MURAL_GUARD_FROM_BINDIR;
+  if (access(installed.c_str(), X_OK) == 0) return installed;
+  return dir + "mural-guard";
+}
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -162,7 +169,7 @@ void StartLockGuard() {
     return;
   }
   const std::string self = OwnExecutable();
-  const std::string guardPath = GuardBeside(self);
+  const std::string guardPath = GuardPath(self);
   std::vector<std::string> args = OwnArguments();
   if (self.empty() || args.empty()) {
     std::fprintf(stderr, "mural: cannot find the lock guard; the saver locks the screen by itself\n");
@@ -176,7 +183,9 @@ void StartLockGuard() {
   const int instanceLock = HeldSingleInstanceLock();
   if (instanceLock >= 0) fcntl(instanceLock, F_SETFD, 0);
   std::fflush(nullptr);
+  setenv(guard::kCallerVariable, "mural", 1);
   execv(guardPath.c_str(), argv.data());
+  unsetenv(guard::kCallerVariable);
   const int error = errno;
   if (instanceLock >= 0) fcntl(instanceLock, F_SETFD, FD_CLOEXEC);
   SayNoGuard(guardPath, error);
@@ -184,7 +193,7 @@ void StartLockGuard() {
 
 bool RunSaverUnderLockGuard(const std::string& settings) {
   const std::string self = OwnExecutable();
-  const std::string guardPath = GuardBeside(self);
+  const std::string guardPath = GuardPath(self);
   if (self.empty()) {
     SayNoGuard(guardPath, ENOENT);
     return false;
@@ -195,6 +204,7 @@ bool RunSaverUnderLockGuard(const std::string& settings) {
   for (char** e = environ; *e; ++e)
     if (std::string_view(*e).substr(0, prefix.size()) != prefix) environment.emplace_back(*e);
   environment.push_back(prefix + settings);
+  environment.push_back(std::string(guard::kCallerVariable) + "=mural");
   std::vector<char*> argv = Pointers(args), envp = Pointers(environment);
 
   // The exec's failure comes back through a pipe that a successful exec

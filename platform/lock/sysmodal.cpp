@@ -37,12 +37,6 @@ class SysModalStack : public QObject {
     return previous;
   }
 
-  bool HoldsKeyboard() {
-    Prune();
-    return !entries_.empty() && holder_ && holder_ == entries_.back().window.data() &&
-           holder_->isVisible();
-  }
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A window that appears takes the grabs at once; one that goes hands
@@ -112,6 +106,5 @@ unsigned long SetSysModalWindow(unsigned long handle) {
   return Stack().Push(window->window());
 }
 
-bool SysModalHoldsKeyboard() { return Stack().HoldsKeyboard(); }
 
 }  // namespace platform

@@ -15,7 +15,4 @@ namespace platform {
 // when there is none; an unknown handle changes nothing.
 unsigned long SetSysModalWindow(unsigned long handle);
 
-// True while the system-modal window holds the keyboard grab.
-bool SysModalHoldsKeyboard();
-
 }  // namespace platform

@@ -15,10 +15,11 @@
 
 namespace platform {
 
-// Largest file the loader reads, and the largest picture it decodes (in
+// Largest file the loader reads, and the largest bitmap it decodes (in
 // pixels): enough for an 8K picture, far below what would exhaust memory.
+// (A metafile is played into at most wmf::kMaxPlayedPixels.)
 inline constexpr qint64 kMaxPictureFileBytes = 512ll * 1024 * 1024;
-inline constexpr qint64 kMaxPicturePixels = 8192ll * 8192;
+inline constexpr qint64 kMaxBitmapPixels = 8192ll * 8192;
 
 // Decodes a picture held in memory. `dpi` is the screen's logical DPI, used to
 // size metafiles that carry a physical size. Returns a null image when the data

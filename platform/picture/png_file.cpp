@@ -1,10 +1,6 @@
 #include "platform/picture/png_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -104,24 +100,24 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // A chunk: its length, type, data (in pieces) and check.
-bool WriteChunk(FILE* file, const char* type, std::initializer_list<std::pair<const uint8_t*, size_t>> data) {
+bool WriteChunk(const ByteWriter& write, const char* type, std::initializer_list<std::pair<const uint8_t*, size_t>> data) {
   size_t length = 0;
   for (const auto& [bytes, size] : data) length += size;
   std::vector<uint8_t> head;
   Put32(head, uint32_t(length));
   head.insert(head.end(), type, type + 4);
   uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
-  bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
+  bool ok = write(head.data(), head.size());
   for (const auto& [bytes, size] : data) {
     crc = crc32(crc, bytes, uInt(size));
-    ok = ok && std::fwrite(bytes, 1, size, file) == size;
+    ok = ok && (size == 0 || write(bytes, size));
   }
   std::vector<uint8_t> tail;
   Put32(tail, uint32_t(crc));
-  return ok && std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+  return ok && write(tail.data(), tail.size());
 }
 
-bool Encode(FILE* file, const QImage& image, bool alpha) {
+bool Encode(const ByteWriter& write, const QImage& image, bool alpha) {
   const int height = image.height();
   const int hardware = std::max(1, int(std::thread::hardware_concurrency()));
   const int parts = int(std::clamp<int64_t>(int64_t(image.width()) * height / kPartPixels, 1,
@@ -158,21 +154,20 @@ bool Encode(FILE* file, const QImage& image, bool alpha) {
   static constexpr uint8_t kStreamHeader[] = {0x78, 0x01};
   std::vector<uint8_t> check;
   Put32(check, uint32_t(adler));
-  bool ok = std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature &&
-            WriteChunk(file, "IHDR", {{header.data(), header.size()}});
+  bool ok = write(kSignature, sizeof kSignature) && WriteChunk(write, "IHDR", {{header.data(), header.size()}});
   for (size_t i = 0; i < pieces.size() && ok; ++i) {
     const std::vector<uint8_t>& d = pieces[i].deflated;
-    ok = WriteChunk(file, "IDAT",
+    ok = WriteChunk(write, "IDAT",
                     {{kStreamHeader, i == 0 ? sizeof kStreamHeader : 0},
                      {d.data(), d.size()},
                      {check.data(), pieces[i].last ? check.size() : 0}});
   }
-  return ok && WriteChunk(file, "IEND", {});
+  return ok && WriteChunk(write, "IEND", {});
 }
 
 }  // namespace
 
-std::optional<std::string> WritePng(const QImage& image, bool alpha, const std::string& hostPath) {
+bool WritePng(const QImage& image, bool alpha, const ByteWriter& write) {
   // The 32-bit formats are written row by row as they are; any other is
   // made one of them first.
   const QImage::Format f = image.format();
@@ -180,19 +175,7 @@ std::optional<std::string> WritePng(const QImage& image, bool alpha, const std::
                       f == QImage::Format_ARGB32_Premultiplied;
   const QImage source =
       direct ? image : image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (source.isNull()) return hostPath + ": out of memory";
-  FILE* file = std::fopen(hostPath.c_str(), "wb");
-  if (!file) return hostPath + ": " + std::strerror(errno);
-  // A few large writes rather than one for every 4 KiB (the buffer outlives
-  // the file).
-  constexpr size_t kBuffer = 256 * 1024;
-  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBuffer);
-  std::setvbuf(file, buffer.get(), _IOFBF, kBuffer);
-  const bool encoded = Encode(file, source, alpha);
-  const bool closed = std::fclose(file) == 0;
-  if (encoded && closed) return std::nullopt;
-  std::remove(hostPath.c_str());
-  return hostPath + ": cannot write the file";
+  return !source.isNull() && Encode(write, source, alpha);
 }
 
 }  // namespace platform

@@ -2,16 +2,19 @@
 // most of its time on for a picture of many pixels.
 #pragma once
 
-#include <optional>
-#include <string>
+#include <cstddef>
+#include <functional>
 
 #include <QImage>
 
 namespace platform {
 
-// Writes `image` to the file at `hostPath`, with an alpha channel when
-// `alpha`, else opaque (as the image would be converted to RGB32). Empty on
-// success, else one line saying what went wrong.
-std::optional<std::string> WritePng(const QImage& image, bool alpha, const std::string& hostPath);
+// Where the bytes of a file go; false when they could not be written.
+using ByteWriter = std::function<bool(const void* data, std::size_t bytes)>;
+
+// Writes `image` as a PNG file through `write`, with an alpha channel when
+// `alpha`, else opaque (as the image would be converted to RGB32). False
+// when a write failed or the image could not be converted.
+bool WritePng(const QImage& image, bool alpha, const ByteWriter& write);
 
 }  // namespace platform

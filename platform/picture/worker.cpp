@@ -22,7 +22,6 @@ namespace platform {
 namespace {
 
 struct Load {
-  std::stop_source stop;
   std::atomic<bool> done = false;
   // The thread that waits for the load, woken as soon as it is done rather
   // than at its next poll; none yet for a load started ahead of the toolkit.
@@ -32,22 +31,24 @@ struct Load {
   std::optional<FileIdentity> file;  // a load ahead: the file it decoded
 };
 
+// A worker is told to stop through its thread's stop token when its load is
+// abandoned, and is joined when it goes.
 struct Running {
-  std::thread worker;
+  std::jthread worker;
   std::shared_ptr<Load> load;
 };
 
 // Starts `decode` on a worker; nullopt when no thread can be had.
-std::optional<Running> Start(std::function<void(Load&)> decode) {
+std::optional<Running> Start(std::function<void(Load&, std::stop_token)> decode) {
   auto load = std::make_shared<Load>();
   try {
-    std::thread worker([load, decode = std::move(decode)] {
+    std::jthread worker([load, decode = std::move(decode)](std::stop_token stop) {
       // Below the window thread, with the threads it starts for the bands of
       // a metafile: however busy the decoding, the user's key is seen at once.
       setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + 10);
-      decode(*load);
+      decode(*load, stop);
       load->done = true;
-      if (QAbstractEventDispatcher* waiting = load->waiting; waiting != nullptr && !load->stop.stop_requested())
+      if (QAbstractEventDispatcher* waiting = load->waiting; waiting != nullptr && !stop.stop_requested())
         waiting->wakeUp();
     });
     return Running{std::move(worker), std::move(load)};
@@ -58,26 +59,18 @@ std::optional<Running> Start(std::function<void(Load&)> decode) {
 
 // Workers still running after their load was abandoned, or never taken.
 std::mutex abandonedMutex;
-struct AbandonedList {
-  std::vector<Running> workers;
-  ~AbandonedList() {
-    for (Running& r : workers) r.worker.join();
-  }
-} abandoned;
+std::vector<Running> abandoned;
 
+// Joins the abandoned workers that are done, or all of them.
 void JoinFinished(bool all) {
   const std::lock_guard lock(abandonedMutex);
-  std::erase_if(abandoned.workers, [all](Running& r) {
-    if (!all && !r.load->done) return false;
-    r.worker.join();
-    return true;
-  });
+  std::erase_if(abandoned, [all](const Running& r) { return all || r.load->done; });
 }
 
 void Abandon(Running running) {
-  running.load->stop.request_stop();
+  running.worker.request_stop();
   const std::lock_guard lock(abandonedMutex);
-  abandoned.workers.push_back(std::move(running));
+  abandoned.push_back(std::move(running));
 }
 
 // A load the user's input gave up may be drawing with the toolkit's fonts.
@@ -95,27 +88,22 @@ struct Ahead {
   std::string winPath;
   Running running;
 };
-struct AheadSlot {
-  std::optional<Ahead> load;
-  ~AheadSlot() {
-    if (load) load->running.worker.join();
-  }
-} ahead;
+std::optional<Ahead> ahead;
 
 // Gives up the load ahead, if any is left.
 void DropAhead() {
-  if (ahead.load) Abandon(std::move(ahead.load->running));
-  ahead.load.reset();
+  if (ahead) Abandon(std::move(ahead->running));
+  ahead.reset();
 }
 
 // The load ahead when it is of `winPath`; any other is given up.
 std::optional<Running> TakeAhead(const std::string& winPath) {
-  if (!ahead.load || ahead.load->winPath != winPath) {
+  if (!ahead || ahead->winPath != winPath) {
     DropAhead();
     return std::nullopt;
   }
-  Running taken = std::move(ahead.load->running);
-  ahead.load.reset();
+  Running taken = std::move(ahead->running);
+  ahead.reset();
   return taken;
 }
 
@@ -139,13 +127,13 @@ std::shared_ptr<Load> WaitFor(Running running, bool userInput, const std::functi
 
 void ReadPictureAhead(const std::string& winPath) {
   DropAhead();
-  std::optional<Running> running = Start([winPath](Load& load) {
+  std::optional<Running> running = Start([winPath](Load& load, std::stop_token) {
     if (std::optional<PlainBitmap> bitmap = LoadPlainBitmapFile(winPath)) {
       load.image = std::move(bitmap->image);
       load.file = bitmap->file;
     }
   });
-  if (running) ahead.load = Ahead{winPath, std::move(*running)};
+  if (running) ahead = Ahead{winPath, std::move(*running)};
 }
 
 std::optional<QImage> LoadPictureFileWhileWaiting(const std::string& winPath, double dpi, const QColor& background,
@@ -160,9 +148,9 @@ std::optional<QImage> LoadPictureFileWhileWaiting(const std::string& winPath, do
     if (load->file && hostPath && IdentityOf(*hostPath) == load->file) return std::move(load->image);
   }
 
-  std::optional<Running> running = Start([winPath, dpi, background](Load& load) {
-    QImage image = LoadPictureFile(winPath, dpi, background, load.stop.get_token());
-    if (!load.stop.stop_requested()) load.image = std::move(image);
+  std::optional<Running> running = Start([winPath, dpi, background](Load& load, std::stop_token stop) {
+    QImage image = LoadPictureFile(winPath, dpi, background, stop);
+    if (!stop.stop_requested()) load.image = std::move(image);
   });
   if (!running) return LoadPictureFile(winPath, dpi, background);  // no thread to be had: this one loads it
   const std::shared_ptr<Load> load = WaitFor(std::move(*running), userInput, abandon);

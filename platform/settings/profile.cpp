@@ -1,109 +1,85 @@
 #include "platform/settings/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/settings/ini.h"
 #include "platform/settings/paths.h"
+#include "platform/settings/safe_file.h"
 #include "platform/settings/text_encoding.h"
 
 namespace platform {
 namespace {
 
-// A descriptor that closes itself.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Close(); }
-  int get() const { return fd_; }
-  bool Close() {
-    if (fd_ < 0) return true;
-    int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
+constexpr std::string_view kBomLittle = "\xFF\xFE", kBomBig = "\xFE\xFF";
 
- private:
-  int fd_;
+// A profile file's text in the form the INI functions work on, and the way
+// back to the file's own encoding.
+struct ProfileText {
+  enum class Encoding { Utf8, Windows1252, Utf16 };
+  Encoding encoding = Encoding::Utf8;
+  Utf16Order order = Utf16Order::LittleEndian;
+  bool valid = true;  // false: UTF-16 that is no well-formed UTF-16 (read as far as it goes)
+  std::string text;   // UTF-16: as UTF-8, without the byte-order mark; else the file's bytes
 };
 
-// What the profile file holds now.
-struct Existing {
-  bool ok = false;    // false: it exists but could not be read
-  bool found = false;
-  std::string text;
-  mode_t mode = 0600;
-};
-
-Existing ReadFile(const std::string& hostPath) {
-  Existing file;
-  Fd fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    file.ok = (errno == ENOENT);
-    return file;
+ProfileText Decode(const std::string& bytes) {
+  ProfileText file;
+  const std::string_view start = std::string_view(bytes).substr(0, 2);
+  if (start == kBomLittle || start == kBomBig) {
+    file.encoding = ProfileText::Encoding::Utf16;
+    file.order = start == kBomLittle ? Utf16Order::LittleEndian : Utf16Order::BigEndian;
+    std::string_view units = std::string_view(bytes).substr(2);
+    std::optional<std::string> text = Utf16ToUtf8(units, file.order);
+    // Damaged UTF-16 still reads up to its first flaw.
+    while (!text && !units.empty()) {
+      file.valid = false;
+      units.remove_suffix(units.size() % 2 == 0 ? 2 : 1);
+      text = Utf16ToUtf8(units, file.order);
+    }
+    file.text = text.value_or("");
+  } else {
+    file.encoding = IsUtf8(bytes) ? ProfileText::Encoding::Utf8 : ProfileText::Encoding::Windows1252;
+    file.text = bytes;
   }
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return file;
-  file.found = true;
-  file.mode = st.st_mode & 07777;
-  char chunk[65536];
-  while (true) {
-    ssize_t n = read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return file;
-    if (n == 0) break;
-    file.text.append(chunk, static_cast<std::size_t>(n));
-  }
-  file.ok = true;
   return file;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+std::optional<std::string> Encode(const ProfileText& file) {
+  if (file.encoding != ProfileText::Encoding::Utf16) return file.text;
+  std::optional<std::string> units = Utf8ToUtf16(file.text, file.order);
+  if (!units) return std::nullopt;
+  return std::string(file.order == Utf16Order::LittleEndian ? kBomLittle : kBomBig) + *units;
 }
 
-// The file that a write really replaces: the target of a symbolic link, so
-// that a settings file linked from elsewhere stays linked.
-std::string ReplacedFile(const std::string& hostPath) {
-  std::unique_ptr<char, decltype(&std::free)> real(realpath(hostPath.c_str(), nullptr), &std::free);
-  return real ? std::string(real.get()) : hostPath;
+// The value of a key as UTF-8.
+std::optional<std::string> Find(const ProfileText& file, std::string_view section, std::string_view key) {
+  std::optional<std::string> found = ini::FindValue(file.text, section, key);
+  // A file in the code page of the original system.
+  if (found && file.encoding == ProfileText::Encoding::Windows1252) found = Windows1252ToUtf8(*found);
+  return found;
 }
 
-// Replaces the file with `text` in one step: a temporary file in the same
-// directory, written, flushed to the disk, then renamed over the old one.
-bool ReplaceAtomically(const std::string& path, std::string_view text, mode_t mode) {
-  std::size_t slash = path.find_last_of('/');
-  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-  std::string temp = path + ".XXXXXX";
-  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0;
-  ok = fd.Close() && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
+// Sets a key to a UTF-8 value. A file from the original system gets the
+// value in its code page, so that a value written back unchanged keeps its
+// bytes. A character the code page has no byte for turns the whole file
+// into UTF-8 rather than losing it.
+void Set(ProfileText& file, std::string_view section, std::string_view key, const std::string& value) {
+  std::string bytes = value;
+  if (file.encoding == ProfileText::Encoding::Windows1252) {
+    if (std::optional<std::string> ansi = Utf8ToWindows1252(value)) {
+      bytes = std::move(*ansi);
+    } else {
+      file.text = Windows1252ToUtf8(file.text);
+      file.encoding = ProfileText::Encoding::Utf8;
+    }
   }
-  // Make the rename itself durable; a failure here loses nothing already written.
-  Fd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() >= 0) fsync(dirFd.get());
-  return true;
+  file.text = ini::SetValue(file.text, section, key, bytes);
 }
+
+ProfileWrite Failed(std::string reason) { return {false, std::move(reason)}; }
 
 }  // namespace
 
@@ -114,10 +90,8 @@ int16_t GetPrivateProfileString(const char* section, const char* key, const char
   std::optional<std::string> found;
   if (section != nullptr && key != nullptr && file != nullptr) {
     if (std::optional<std::string> host = HostPath(file)) {
-      Existing existing = ReadFile(*host);
-      if (existing.found) found = ini::FindValue(existing.text, section, key);
-      // A file that is no UTF-8 comes from the original system, in its code page.
-      if (found && !IsUtf8(existing.text)) found = Windows1252ToUtf8(*found);
+      const FileContents contents = ReadRegularFile(*host);
+      if (contents.status == FileContents::Status::Read) found = Find(Decode(contents.bytes), section, key);
     }
   }
   if (found) {
@@ -139,30 +113,39 @@ int16_t GetPrivateProfileString(const char* section, const char* key, const char
 int16_t WritePrivateProfileString(const char* section, const char* key, const char* value,
                                   const char* file) {
   // Deleting a key or a section (a null value or key) is not supported.
-  if (section == nullptr || key == nullptr || value == nullptr || file == nullptr) return 0;
-  if (IsInWindowsDirectory(file) && !WindowsDirectory(true)) return 0;
-  std::optional<std::string> host = HostPath(file);
-  if (!host) return 0;
-  std::string target = ReplacedFile(*host);
-  Existing existing = ReadFile(target);
-  if (!existing.ok) return 0;  // never overwrite what could not be read
-  std::string text = existing.text;
-  std::string bytes = value;
-  // A file from the original system gets the value in its code page, so that
-  // a value written back unchanged keeps its bytes. A character the code page
-  // has no byte for turns the whole file into UTF-8 rather than losing it.
-  if (!IsUtf8(text)) {
-    if (std::optional<std::string> ansi = Utf8ToWindows1252(value)) {
-      bytes = std::move(*ansi);
-    } else {
-      text = Windows1252ToUtf8(text);
-    }
+  if (key == nullptr || value == nullptr) return 0;
+  const std::string text = value;
+  const ProfileWrite write = WritePrivateProfileKeys(
+      section, {{key, [&](const std::optional<std::string>&) { return std::optional<std::string>(text); }}}, file);
+  return write.ok ? 1 : 0;
+}
+
+ProfileWrite WritePrivateProfileKeys(const char* section, const std::vector<ProfileKeyUpdate>& keys,
+                                     const char* file) {
+  if (section == nullptr || file == nullptr) return Failed("no file named");
+  if (IsInWindowsDirectory(file) && !WindowsDirectory(true))
+    return Failed(std::string("its folder cannot be made: ") + std::strerror(errno));
+  const std::optional<std::string> host = HostPath(file);
+  if (!host) return Failed("the path names no place that can be reached");
+  std::string why;
+  const std::optional<std::string> target = LinkTarget(*host, &why);
+  if (!target) return Failed(why);
+  const FileContents old = ReadRegularFile(*target);
+  if (old.status == FileContents::Status::Refused) return Failed(old.reason);  // never overwrite what could not be read
+
+  ProfileText edited = Decode(old.bytes);
+  for (const ProfileKeyUpdate& key : keys) {
+    const std::optional<std::string> current = Find(edited, section, key.key);
+    const std::optional<std::string> value = key.update(current);
+    // A value that is there already leaves its line alone: it keeps its
+    // spelling, blanks and quotes.
+    if (value && value != current) Set(edited, section, key.key, *value);
   }
-  // A value that is there already leaves the file alone: its line keeps its
-  // spelling, blanks and quotes.
-  if (existing.found && text == existing.text && ini::FindValue(text, section, key) == bytes) return 1;
-  text = ini::SetValue(text, section, key, bytes);
-  return ReplaceAtomically(target, text, existing.mode) ? 1 : 0;
+  const std::optional<std::string> bytes = Encode(edited);
+  if (old.status == FileContents::Status::Read && bytes == old.bytes) return {};
+  if (!bytes || !edited.valid) return Failed("the file is no well-formed UTF-16");
+  if (std::optional<std::string> failure = ReplaceFile(*target, *bytes, old.mode)) return Failed(*failure);
+  return {};
 }
 
 }  // namespace platform

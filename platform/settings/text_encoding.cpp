@@ -20,8 +20,13 @@ void AppendUtf8(std::string& out, char32_t c) {
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
@@ -105,6 +110,52 @@ std::size_t Utf8PrefixBytes(std::string_view utf8, std::size_t characters) {
     i += d.length == 0 ? 1 : d.length;  // a stray byte counts as one
   }
   return i;
+}
+
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, Utf16Order order) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  const auto unit = [&](std::size_t i) -> char16_t {
+    const auto a = static_cast<std::uint8_t>(bytes[i]), b = static_cast<std::uint8_t>(bytes[i + 1]);
+    return order == Utf16Order::LittleEndian ? char16_t(a | b << 8) : char16_t(b | a << 8);
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const char16_t u = unit(i);
+    if (u >= 0xDC00 && u <= 0xDFFF) return std::nullopt;
+    if (u < 0xD800 || u > 0xDBFF) {
+      AppendUtf8(out, u);
+      continue;
+    }
+    if (i + 4 > bytes.size()) return std::nullopt;
+    const char16_t low = unit(i + 2);
+    if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+    AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00));
+    i += 2;
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToUtf16(std::string_view utf8, Utf16Order order) {
+  std::string out;
+  out.reserve(utf8.size() * 2);
+  const auto put = [&](char16_t u) {
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    out += order == Utf16Order::LittleEndian ? lo : hi;
+    out += order == Utf16Order::LittleEndian ? hi : lo;
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Decoded d = DecodeAt(utf8, i);
+    if (d.length == 0) return std::nullopt;
+    i += d.length;
+    if (d.code < 0x10000) {
+      put(static_cast<char16_t>(d.code));
+    } else {
+      put(static_cast<char16_t>(0xD800 + ((d.code - 0x10000) >> 10)));
+      put(static_cast<char16_t>(0xDC00 + ((d.code - 0x10000) & 0x3FF)));
+    }
+  }
+  return out;
 }
 
 }  // namespace platform

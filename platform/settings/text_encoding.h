@@ -1,6 +1,7 @@
-// The two encodings a settings file can be in: UTF-8, and the Windows ANSI
-// code page of a Western Windows (Windows-1252), in which the original
-// system wrote its files. The program itself holds text as UTF-8.
+// The encodings a settings file can be in: UTF-8; the Windows ANSI code page
+// of a Western Windows (Windows-1252), in which the original system wrote its
+// files; and UTF-16 in either byte order, as Windows' own editors save a
+// "Unicode" file. The program itself holds text as UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -27,5 +28,15 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 // The number of bytes the first `characters` characters of UTF-8 text take
 // (all of it when it is shorter), so that a cut never splits a character.
 std::size_t Utf8PrefixBytes(std::string_view utf8, std::size_t characters);
+
+enum class Utf16Order { LittleEndian, BigEndian };
+
+// UTF-16 bytes (no byte-order mark) as UTF-8; nullopt when they are no
+// well-formed UTF-16 (an odd count of bytes, a surrogate without its pair).
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, Utf16Order order);
+
+// Well-formed UTF-8 as UTF-16 bytes; nullopt for anything else. The
+// inverse of Utf16ToUtf8.
+std::optional<std::string> Utf8ToUtf16(std::string_view utf8, Utf16Order order);
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -47,6 +48,7 @@ struct Sdl {
   decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
   decltype(&SDL_GetTicks64) GetTicks64 = nullptr;
   decltype(&SDL_Delay) Delay = nullptr;
+  decltype(&SDL_GetError) GetError = nullptr;
 };
 
 const Sdl* LoadSdl() {
@@ -63,7 +65,8 @@ const Sdl* LoadSdl() {
         library.Get(f.PauseAudioDevice, "SDL_PauseAudioDevice") && library.Get(f.QueueAudio, "SDL_QueueAudio") &&
         library.Get(f.GetQueuedAudioSize, "SDL_GetQueuedAudioSize") &&
         library.Get(f.GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus") &&
-        library.Get(f.GetTicks64, "SDL_GetTicks64") && library.Get(f.Delay, "SDL_Delay");
+        library.Get(f.GetTicks64, "SDL_GetTicks64") && library.Get(f.Delay, "SDL_Delay") &&
+        library.Get(f.GetError, "SDL_GetError");
     return complete ? &f : nullptr;
   }();
   return sdl;
@@ -113,6 +116,29 @@ std::vector<int16_t> SynthesiseDefaultTone() {
   return tone;
 }
 
+// The first sound that cannot be played says why, in one line; later ones
+// are silent, since a machine without a sound card would otherwise say so
+// with every picture.
+void SayOnceWhySoundsAreNotHeard(const char* reason) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "mural: cannot play sounds: %s\n", reason != nullptr && *reason != '\0' ? reason : "no audio device");
+}
+
+// ALSA's library writes its own complaints to standard error, several lines
+// each time a device cannot be opened (no sound card): it is loaded before SDL
+// loads it for its ALSA driver, and told to keep them to itself. SDL's own
+// error says what went wrong.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAlsa() {
+  static const DynamicLibrary alsa("libasound.so.2");
+  int (*setHandler)(AlsaErrorHandler) = nullptr;
+  if (alsa.Get(setHandler, "snd_lib_error_set_handler")) setHandler(IgnoreAlsaError);
+}
+
 // SDL and its audio subsystem are brought up on the first sound and kept.
 // When the audio cannot be had (no driver at all), the next sound tries again.
 bool AudioReady() {
@@ -122,7 +148,10 @@ bool AudioReady() {
   // reads: a host saver's SIGTERM, or the user's Ctrl+C, must keep ending the
   // program while a sound plays.
   sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return sdl().InitSubSystem(SDL_INIT_AUDIO) == 0;
+  QuietenAlsa();
+  if (sdl().InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+  SayOnceWhySoundsAreNotHeard(sdl().GetError());
+  return false;
 }
 
 // Plays the samples and returns when they have been heard. False when no
@@ -135,7 +164,10 @@ bool PlayOnDevice(const Sound& sound) {
   SDL_AudioSpec obtained{};
   // No changes allowed: SDL converts from the wave's own format as needed.
   const SDL_AudioDeviceID device = sdl().OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device == 0) return false;
+  if (device == 0) {
+    SayOnceWhySoundsAreNotHeard(sdl().GetError());
+    return false;
+  }
 
   const std::size_t frameBytes = std::size_t(SDL_AUDIO_BITSIZE(wanted.format) / 8) * wanted.channels;
   const std::size_t bytesPerSecond = frameBytes * std::size_t(wanted.freq);
@@ -204,6 +236,10 @@ bool PlayWaveFile(const std::string& hostPath) {
 
 bool PlayHostWave(const std::optional<std::string>& hostPath, uint16_t flags) {
   // With no audio at all there is nothing to play, not even the default.
+  if (LoadSdl() == nullptr) {
+    SayOnceWhySoundsAreNotHeard("cannot load " MURAL_SDL2_SONAME);
+    return false;
+  }
   if (!AudioReady()) return false;
   // Playback is always synchronous and plays once: the program only ever
   // asks for that (SND_ASYNC and SND_LOOP are not honoured).

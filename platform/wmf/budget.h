@@ -31,12 +31,11 @@ class WorkBudget {
   static constexpr uint64_t kPictureUnits = uint64_t(1) << 30;
   // And for a large drawing, as long as its size says: the base pays for
   // the first 512 KiB of records, and each byte beyond earns 2,048 units
-  // on top. Ordinary records at 1920 x 1080 (the benchmark's mixed shapes,
-  // text and pens, from 1,000 to 100,000 records) spend 780 to 1,240 units
-  // a byte, and the small samples 160 to 1,600 (most of it filling the
-  // picture, which the base pays for): 2,048 is half again the most they
-  // spend. Records that ask for endless work spend tens of thousands of
-  // units a byte and more; a small file of them gets the base alone.
+  // on top. Ordinary records at a screen's size (the wmf benchmark's mixed
+  // shapes, text and pens, and the sample pictures) spend well under that
+  // a byte, most of a small one's work being the picture's own fill, which
+  // the base pays for. Records that ask for endless work spend many times
+  // more; a small file of them gets the base alone.
   static constexpr uint64_t kUnitsPerRecordByte = 2048;
   static constexpr uint64_t kRecordBytesInBase = kPictureUnits / kUnitsPerRecordByte;
   static constexpr uint64_t ForRecords(uint64_t recordBytes) {

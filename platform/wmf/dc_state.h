@@ -23,8 +23,8 @@ struct DcState {
   ColorRef textColor = 0x000000;
   ColorRef bkColor = 0xFFFFFF;
   int bkMode = kOpaque;
-  int polyFillMode = 1;                         // ALTERNATE
-  int rop2 = 13;                                // R2_COPYPEN
+  int polyFillMode = kAlternate;
+  int rop2 = kR2CopyPen;
   int textAlign = 0;
   int charExtra = 0;
   int breakExtra = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -37,48 +38,54 @@ wmf::ByteView View(const QByteArray& data) {
 
 bool LooksLikeMetafile(const QByteArray& data) { return wmf::StartsLikeMetafile(View(data)); }
 
-uint64_t MetafileWorkUnits(const QByteArray& data) {
-  const wmf::ByteView view = View(data);
-  const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(view);
-  return wmf::WorkBudget::ForRecords(header ? wmf::Player::SurveyRecords(view, *header).recordBytes : 0);
-}
-
-bool MetafileHasText(const QByteArray& data) {
-  const wmf::ByteView view = View(data);
-  const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(view);
-  return header && wmf::Player::SurveyRecords(view, *header).text;
-}
-
-QSize MetafileSize(const QByteArray& data, double dpi) {
-  const wmf::ByteView view = View(data);
-  const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(view);
-  if (!header) return {};
-  wmf::WorkBudget budget;
-  const std::optional<wmf::Frame> frame = wmf::FindFrame(view, *header, dpi, budget);
-  return frame ? frame->size : QSize();
-}
-
 QImage PlayMetafile(const QByteArray& data, double dpi, const QColor& background, QSize size,
                     std::stop_token stop) {
-  wmf::WorkBudget budget(MetafileWorkUnits(data), stop);
-  return PlayMetafile(data, dpi, budget, background, size);
+  const std::optional<wmf::Metafile> metafile = wmf::Metafile::Read(data);
+  if (!metafile) return {};
+  wmf::WorkBudget budget(metafile->workUnits(), stop);
+  return metafile->play(dpi, budget, background, size);
 }
 
 QImage PlayMetafile(const QByteArray& data, double dpi, wmf::WorkBudget& budget, const QColor& background,
                     QSize size, int maxBands) {
+  const std::optional<wmf::Metafile> metafile = wmf::Metafile::Read(data);
+  return metafile ? metafile->play(dpi, budget, background, size, maxBands) : QImage();
+}
+
+namespace wmf {
+
+std::optional<Metafile> Metafile::Read(const QByteArray& data) {
+  const ByteView view = View(data);
+  const std::optional<MetafileHeader> header = ReadHeader(view);
+  if (!header) return std::nullopt;
+  return Metafile(data, *header, Player::SurveyRecords(view, *header));
+}
+
+ByteView Metafile::view() const { return View(data_); }
+
+const std::optional<Frame>& Metafile::frame(double dpi, WorkBudget& budget) const {
+  if (!frame_ || frame_->first != dpi) frame_.emplace(dpi, FindFrame(view(), header_, dpi, budget));
+  return frame_->second;
+}
+
+QSize Metafile::size(double dpi) const {
+  WorkBudget budget(workUnits());
+  const std::optional<Frame>& found = frame(dpi, budget);
+  return found ? found->size : QSize();
+}
+
+QImage Metafile::play(double dpi, WorkBudget& budget, const QColor& background, QSize size,
+                      int maxBands) const {
   if (!std::isfinite(dpi) || dpi < 1 || dpi > 10000) dpi = 96;
-  const wmf::ByteView view = View(data);
-  const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(view);
-  if (!header) return {};
-  const std::optional<wmf::Frame> frame = wmf::FindFrame(view, *header, dpi, budget);
+  const std::optional<Frame>& frame = this->frame(dpi, budget);
   if (!frame) return {};
+  const ByteView view = this->view();
   if (size.isEmpty()) size = frame->size;
-  if (size.width() > wmf::kMaxPictureSide || size.height() > wmf::kMaxPictureSide ||
-      qint64(size.width()) * size.height() > wmf::kMaxPicturePixels) {
+  if (size.width() > wmf::kMaxPlayedSide || size.height() > wmf::kMaxPlayedSide ||
+      qint64(size.width()) * size.height() > wmf::kMaxPlayedPixels) {
     return {};
   }
 
-  // The picture's own pixels are made and filled before anything is drawn.
   if (!budget.charge(uint64_t(size.width()) * uint64_t(size.height()))) return {};
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return {};
@@ -95,18 +102,20 @@ QImage PlayMetafile(const QByteArray& data, double dpi, wmf::WorkBudget& budget,
   // rows and passes over the rest. A flood fill must see the whole picture,
   // so a metafile with one is drawn in a single band; so is one whose
   // bitmaps are too large to hold until every band has drawn them.
-  const wmf::Player::Survey survey = wmf::Player::SurveyRecords(view, *header);
-  const int bands = survey.floodFill || survey.bitmapPixels > kMaxSharedBitmapPixels
+  const int bands = survey_.floodFill || survey_.bitmapPixels > kMaxSharedBitmapPixels
                         ? 1
                         : std::clamp(std::min({int(std::thread::hardware_concurrency()), maxBands}), 1,
                                      std::max(1, image.height() / 128));
   std::vector<wmf::Rows> reach;
   if (bands > 1) {
     wmf::Canvas measure(budget);
-    if (!wmf::Player(view, *header, dpi, toImage, measure).measureReach(reach)) return {};
+    if (!wmf::Player(view, header_, dpi, toImage, measure).measureReach(reach)) return {};
   }
   wmf::DibCache dibs(bands);
   std::atomic<bool> loaded = true;
+  // What a band's thread threw (out of memory, most likely), thrown here once
+  // every band has ended, as a throw on this thread is.
+  std::vector<std::exception_ptr> thrown(static_cast<size_t>(bands));
   auto playBand = [&](int band) {
     // Bands start on multiples of eight rows, so that hatches and patterns,
     // tiled from each band's top, line up across them.
@@ -115,27 +124,38 @@ QImage PlayMetafile(const QByteArray& data, double dpi, wmf::WorkBudget& budget,
     QImage rows(image.bits() + qsizetype(top) * image.bytesPerLine(), image.width(), bottom - top,
                 image.bytesPerLine(), image.format());
     wmf::Canvas canvas(&rows, budget, top);
-    wmf::Player player(view, *header, dpi, toImage * QTransform::fromTranslate(0, -top), canvas, &dibs);
+    wmf::Player player(view, header_, dpi, toImage * QTransform::fromTranslate(0, -top), canvas, &dibs);
     if (!player.play(reach, wmf::Rows{top, bottom})) loaded = false;
   };
   const bool threaded = int64_t(size.width()) * size.height() / bands >= kMinThreadedBandPixels ||
-                        survey.recordBytes >= kMinThreadedRecordBytes;
-  std::vector<std::thread> threads;
-  for (int band = 1; band < bands; ++band) {
-    if (!threaded) {
-      playBand(band);
-      continue;
+                        survey_.recordBytes >= kMinThreadedRecordBytes;
+  {
+    // Joined on the way out, a throw from this thread's own band included.
+    std::vector<std::jthread> threads;
+    for (int band = 1; band < bands; ++band) {
+      if (!threaded) {
+        playBand(band);
+        continue;
+      }
+      try {
+        threads.emplace_back([&, band] {
+          try {
+            playBand(band);
+          } catch (...) {
+            thrown[size_t(band)] = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        playBand(band);  // no thread to be had: this one draws it
+      }
     }
-    try {
-      threads.emplace_back(playBand, band);
-    } catch (const std::system_error&) {
-      playBand(band);  // no thread to be had: this one draws it
-    }
+    playBand(0);
   }
-  playBand(0);
-  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : thrown)
+    if (e) std::rethrow_exception(e);
   if (!loaded) return {};
   return image;
 }
 
+}  // namespace wmf
 }  // namespace platform

@@ -20,13 +20,13 @@ namespace platform::wmf {
 using ColorRef = uint32_t;
 
 struct Pen {
-  int style = 0;      // PS_* with end cap and join flags
+  int style = 0;      // kPs*: the kind, the end cap and the join
   int width = 0;      // logical units; 0 is one device pixel
   ColorRef color = 0;
 };
 
 struct Brush {
-  int style = 0;      // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN, BS_DIBPATTERN
+  int style = 0;      // kBs*
   ColorRef color = 0xFFFFFF;
   int hatch = 0;
   QImage pattern;     // for the pattern styles

@@ -17,20 +17,6 @@ Player::Player(ByteView data, const MetafileHeader& header, double dpi, const QT
   dc_.font.face = QStringLiteral("Sans Serif");
 }
 
-bool Player::Draws(uint16_t function) {
-  switch (function) {
-    case kLineTo: case kPolyline: case kPolygon: case kPolyPolygon: case kRectangle:
-    case kRoundRect: case kEllipse: case kArc: case kChord: case kPie: case kSetPixel:
-    case kFloodFill: case kExtFloodFill: case kTextOut: case kExtTextOut: case kFillRegion:
-    case kFrameRegion: case kPaintRegion: case kInvertRegion: case kPatBlt: case kBitBlt:
-    case kStretchBlt: case kDibBitBlt: case kDibStretchBlt: case kStretchDib:
-    case kSetDibToDev:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool Player::play() {
   return playRecords([&](const Record& record, size_t) { dispatch(record); });
 }
@@ -54,7 +40,6 @@ bool Player::playRecords(const std::function<void(const Record&, size_t)>& each)
   RecordCursor cursor(data_, header_.firstRecord);
   Record record;
   for (size_t count = 0; count < kMaxRecords; ++count) {
-    // A picture that costs more than its budget cannot be loaded.
     if (!canvas_.budget().charge(cost::kRecord)) return false;
     switch (cursor.next(record)) {
       case RecordCursor::Status::kEnd:
@@ -74,22 +59,12 @@ bool Player::playRecords(const std::function<void(const Record&, size_t)>& each)
 }
 
 bool Player::passOver(const Record& r) {
-  switch (r.function) {
-    case kLineTo:
-      dc_.currentPosition = QPointF(r.params.s16(1), r.params.s16(0));
-      return true;
-    case kTextOut: case kExtTextOut:
-      // Text drawn at the current position moves it by its width.
-      return !(dc_.textAlign & kTaUpdateCp);
-    case kPolyline: case kPolygon: case kPolyPolygon: case kRectangle: case kRoundRect:
-    case kEllipse: case kArc: case kChord: case kPie: case kSetPixel: case kFillRegion:
-    case kFrameRegion: case kPaintRegion: case kInvertRegion: case kPatBlt:
-      return true;
-    default:
-      // State and objects; flood fills, which see the whole picture; and the
-      // bitmap records, whose bitmaps the bands share until each has passed.
-      return false;
-  }
+  const RecordTraits traits = TraitsOf(r.function);
+  if (!traits.passable) return false;
+  if (r.function == kLineTo) dc_.currentPosition = QPointF(r.params.s16(1), r.params.s16(0));
+  // Text drawn at the current position moves it by its width.
+  if (traits.text) return !(dc_.textAlign & kTaUpdateCp);
+  return true;
 }
 
 Player::Survey Player::SurveyRecords(ByteView data, const MetafileHeader& header) {
@@ -99,8 +74,9 @@ Player::Survey Player::SurveyRecords(ByteView data, const MetafileHeader& header
   for (size_t count = 0; count < kMaxRecords; ++count) {
     // The records end where play() stops.
     if (cursor.next(record) != RecordCursor::Status::kRecord || record.function == kEof) break;
-    if (record.function == kFloodFill || record.function == kExtFloodFill) survey.floodFill = true;
-    if (record.function == kTextOut || record.function == kExtTextOut) survey.text = true;
+    const RecordTraits traits = TraitsOf(record.function);
+    survey.floodFill = survey.floodFill || traits.floodFill;
+    survey.text = survey.text || traits.text;
     if (const std::optional<QSize> size = DibSize(RecordBitmap(record))) {
       survey.bitmapPixels += int64_t(size->width()) * size->height();
     }
@@ -114,7 +90,7 @@ Player::SetUp Player::setUp() {
   Record record;
   for (size_t count = 0; count < kMaxRecords && canvas_.budget().charge(cost::kRecord); ++count) {
     if (cursor.next(record) != RecordCursor::Status::kRecord || record.function == kEof) break;
-    if (Draws(record.function)) {
+    if (TraitsOf(record.function).draws) {
       if (windowExtSet_) break;
       continue;
     }
@@ -154,23 +130,23 @@ QColor Player::color(ColorRef ref) const {
 }
 
 QPen Player::currentPen() {
-  const int kind = dc_.pen.style & 0x0F;
-  if (kind == 5) return QPen(Qt::NoPen);  // PS_NULL
+  const int kind = dc_.pen.style & kPsKindMask;
+  if (kind == kPsNull) return QPen(Qt::NoPen);
   const double width = std::clamp(dc_.pen.width * scaleX(), 1.0, 65536.0);
   QPen pen(color(dc_.pen.color), width);
   // GDI dashes only one-pixel pens; wider ones are drawn solid.
   static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
                                              Qt::DashDotLine, Qt::DashDotDotLine};
-  const bool dashed = kind >= 1 && kind <= 4 && width <= 1.5;
+  const bool dashed = kind >= kPsDash && kind <= kPsDashDotDot && width <= 1.5;
   pen.setStyle(dashed ? kStyles[kind] : Qt::SolidLine);
-  switch (dc_.pen.style & 0x0F00) {
-    case 0x0100: pen.setCapStyle(Qt::SquareCap); break;
-    case 0x0200: pen.setCapStyle(Qt::FlatCap); break;
+  switch (dc_.pen.style & kPsEndCapMask) {
+    case kPsEndCapSquare: pen.setCapStyle(Qt::SquareCap); break;
+    case kPsEndCapFlat: pen.setCapStyle(Qt::FlatCap); break;
     default: pen.setCapStyle(dashed ? Qt::FlatCap : Qt::RoundCap); break;
   }
-  switch (dc_.pen.style & 0xF000) {
-    case 0x1000: pen.setJoinStyle(Qt::BevelJoin); break;
-    case 0x2000: pen.setJoinStyle(Qt::MiterJoin); break;
+  switch (dc_.pen.style & kPsJoinMask) {
+    case kPsJoinBevel: pen.setJoinStyle(Qt::BevelJoin); break;
+    case kPsJoinMiter: pen.setJoinStyle(Qt::MiterJoin); break;
     default: pen.setJoinStyle(Qt::RoundJoin); break;
   }
   return pen;
@@ -180,18 +156,18 @@ QBrush Player::currentBrush(bool& opaqueHatch) {
   opaqueHatch = false;
   const Brush& b = dc_.brush;
   switch (b.style) {
-    case 0: return QBrush(color(b.color));  // BS_SOLID
-    case 2: {                                // BS_HATCHED
+    case kBsSolid: return QBrush(color(b.color));
+    case kBsHatched: {
       static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
                                                     Qt::FDiagPattern, Qt::BDiagPattern,
                                                     Qt::CrossPattern, Qt::DiagCrossPattern};
       opaqueHatch = dc_.bkMode == kOpaque;
-      return QBrush(color(b.color), kHatches[std::clamp(b.hatch, 0, 5)]);
+      return QBrush(color(b.color), kHatches[std::clamp(b.hatch, kHsHorizontal, kHsDiagCross)]);
     }
-    case 3: case 5: case 6:                  // the pattern styles
+    case kBsPattern: case kBsDibPattern: case kBsDibPatternPt:
       if (!b.pattern.isNull()) return QBrush(b.pattern);
       return QBrush(Qt::NoBrush);
-    default:                                 // BS_NULL and the unknown
+    default:  // kBsNull and the unknown
       return QBrush(Qt::NoBrush);
   }
 }
@@ -200,22 +176,22 @@ Blend Player::penBlend() const {
   using C = QPainter::CompositionMode;
   Blend blend;
   switch (dc_.rop2) {
-    case 1: blend.color = QColor(Qt::black); break;
-    case 2: blend.mode = C::RasterOp_NotSourceAndNotDestination; break;
-    case 3: blend.mode = C::RasterOp_NotSourceAndDestination; break;
-    case 4: blend.mode = C::RasterOp_NotSource; break;
-    case 5: blend.mode = C::RasterOp_SourceAndNotDestination; break;
-    case 6: blend.mode = C::RasterOp_NotDestination; break;
-    case 7: blend.mode = C::RasterOp_SourceXorDestination; break;
-    case 8: blend.mode = C::RasterOp_NotSourceOrNotDestination; break;
-    case 9: blend.mode = C::RasterOp_SourceAndDestination; break;
-    case 10: blend.mode = C::RasterOp_NotSourceXorDestination; break;
-    case 11: blend.skip = true; break;
-    case 12: blend.mode = C::RasterOp_NotSourceOrDestination; break;
-    case 14: blend.mode = C::RasterOp_SourceOrNotDestination; break;
-    case 15: blend.mode = C::RasterOp_SourceOrDestination; break;
-    case 16: blend.color = QColor(Qt::white); break;
-    default: break;  // R2_COPYPEN and the unknown
+    case kR2Black: blend.color = QColor(Qt::black); break;
+    case kR2NotMergePen: blend.mode = C::RasterOp_NotSourceAndNotDestination; break;
+    case kR2MaskNotPen: blend.mode = C::RasterOp_NotSourceAndDestination; break;
+    case kR2NotCopyPen: blend.mode = C::RasterOp_NotSource; break;
+    case kR2MaskPenNot: blend.mode = C::RasterOp_SourceAndNotDestination; break;
+    case kR2Not: blend.mode = C::RasterOp_NotDestination; break;
+    case kR2XorPen: blend.mode = C::RasterOp_SourceXorDestination; break;
+    case kR2NotMaskPen: blend.mode = C::RasterOp_NotSourceOrNotDestination; break;
+    case kR2MaskPen: blend.mode = C::RasterOp_SourceAndDestination; break;
+    case kR2NotXorPen: blend.mode = C::RasterOp_NotSourceXorDestination; break;
+    case kR2Nop: blend.skip = true; break;
+    case kR2MergeNotPen: blend.mode = C::RasterOp_NotSourceOrDestination; break;
+    case kR2MergePenNot: blend.mode = C::RasterOp_SourceOrNotDestination; break;
+    case kR2MergePen: blend.mode = C::RasterOp_SourceOrDestination; break;
+    case kR2White: blend.color = QColor(Qt::white); break;
+    default: break;  // kR2CopyPen and the unknown
   }
   return blend;
 }

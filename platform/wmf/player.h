@@ -19,6 +19,7 @@
 #include "platform/wmf/header.h"
 #include "platform/wmf/objects.h"
 #include "platform/wmf/record_cursor.h"
+#include "platform/wmf/record_traits.h"
 
 namespace platform::wmf {
 
@@ -69,9 +70,6 @@ class Player {
     bool viewportExtSet = false;
   };
   SetUp setUp();
-
-  // Whether a record draws (and so ends the set-up).
-  static bool Draws(uint16_t function);
 
  private:
   // Reads the records up to the end record, each charged to the budget,

@@ -129,4 +129,54 @@ inline constexpr int kEtoClipped = 0x0004;
 inline constexpr int kTransparent = 1;
 inline constexpr int kOpaque = 2;
 
+// Polygon fill modes.
+inline constexpr int kAlternate = 1;
+inline constexpr int kWinding = 2;
+
+// Pen styles: the kind in the low bits, then the end cap and the join
+// (round for both when the bits are clear).
+inline constexpr int kPsKindMask = 0x000F;
+inline constexpr int kPsDash = 1;
+inline constexpr int kPsDashDotDot = 4;
+inline constexpr int kPsNull = 5;
+inline constexpr int kPsInsideFrame = 6;
+inline constexpr int kPsEndCapMask = 0x0F00;
+inline constexpr int kPsEndCapSquare = 0x0100;
+inline constexpr int kPsEndCapFlat = 0x0200;
+inline constexpr int kPsJoinMask = 0xF000;
+inline constexpr int kPsJoinBevel = 0x1000;
+inline constexpr int kPsJoinMiter = 0x2000;
+
+// Brush styles.
+inline constexpr int kBsSolid = 0;
+inline constexpr int kBsNull = 1;
+inline constexpr int kBsHatched = 2;
+inline constexpr int kBsPattern = 3;
+inline constexpr int kBsDibPattern = 5;
+inline constexpr int kBsDibPatternPt = 6;
+
+// Hatch styles, from horizontal lines to diagonal crosses.
+inline constexpr int kHsHorizontal = 0;
+inline constexpr int kHsDiagCross = 5;
+
+// The pen's mixes with what lies under it (SetROP2).
+enum Rop2 : int {
+  kR2Black = 1,
+  kR2NotMergePen = 2,
+  kR2MaskNotPen = 3,
+  kR2NotCopyPen = 4,
+  kR2MaskPenNot = 5,
+  kR2Not = 6,
+  kR2XorPen = 7,
+  kR2NotMaskPen = 8,
+  kR2MaskPen = 9,
+  kR2NotXorPen = 10,
+  kR2Nop = 11,
+  kR2MergeNotPen = 12,
+  kR2CopyPen = 13,
+  kR2MergePenNot = 14,
+  kR2MergePen = 15,
+  kR2White = 16,
+};
+
 }  // namespace platform::wmf

@@ -78,7 +78,7 @@ Region ReadRegion(const Params& p) {
 
 Brush Player::readDibPatternBrush(const Params& p) const {
   Brush brush;
-  brush.style = 5;  // BS_DIBPATTERN
+  brush.style = kBsDibPattern;
   const bool paletteIndices = p.u16(1) == 1;
   // A pattern larger than any sensible tile is not worth decoding as one.
   const std::optional<QSize> size = DibSize(p.bytesFrom(2));
@@ -86,7 +86,7 @@ Brush Player::readDibPatternBrush(const Params& p) const {
       canvas_.budget().charge(uint64_t(size->width()) * uint64_t(size->height()) * cost::kBitmapPixel)) {
     brush.pattern = DecodeDib(p.bytesFrom(2), paletteIndices, dc_.palette);
   }
-  if (brush.pattern.isNull()) brush.style = 1;  // unreadable: a hollow brush
+  if (brush.pattern.isNull()) brush.style = kBsNull;  // unreadable: a hollow brush
   return brush;
 }
 

@@ -21,7 +21,7 @@ double RadialAngle(const QRectF& rect, const QPointF& p) {
 
 // A pen drawn inside the frame keeps the outline within the shape's box.
 QRectF InsideFrame(const QRectF& rect, const Pen& pen, const QPen& qpen) {
-  if ((pen.style & 0x0F) != 6 || qpen.widthF() <= 1) return rect;
+  if ((pen.style & kPsKindMask) != kPsInsideFrame || qpen.widthF() <= 1) return rect;
   const double half = std::min({qpen.widthF() / 2, rect.width() / 2, rect.height() / 2});
   return rect.adjusted(half, half, -half, -half);
 }
@@ -104,7 +104,7 @@ bool Player::playShapeRecord(const Record& r) {
         QPainterPath path;
         path.addPolygon(QPolygonF(QList<QPointF>(points.begin(), points.end())));
         path.closeSubpath();
-        path.setFillRule(dc_.polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+        path.setFillRule(dc_.polyFillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
         drawShape(path, true);
       }
       return true;
@@ -115,7 +115,7 @@ bool Player::playShapeRecord(const Record& r) {
       for (size_t i = 0; i < polygons; ++i) total += p.u16(1 + i);
       if (!readPoints(p, 1 + polygons, total, points)) return true;
       QPainterPath path;
-      path.setFillRule(dc_.polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+      path.setFillRule(dc_.polyFillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
       size_t at = 0;
       for (size_t i = 0; i < polygons; ++i) {
         const size_t count = p.u16(1 + i);

@@ -26,9 +26,7 @@ bool Player::playStateRecord(const Record& r) {
   Mapping& m = dc_.mapping;
   // A clip only takes pixels away: what the records may draw is measured
   // without one, and without the work of making it.
-  const bool clips = r.function == kIntersectClipRect || r.function == kExcludeClipRect ||
-                     r.function == kOffsetClipRgn || r.function == kSelectClipRegion;
-  if (clips && canvas_.measuring()) return true;
+  if (TraitsOf(r.function).clips && canvas_.measuring()) return true;
   switch (r.function) {
     case kSetMapMode:
       if (p.s16(0) >= kMmText && p.s16(0) <= kMmAnisotropic) m.mode = p.s16(0);

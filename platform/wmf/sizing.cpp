@@ -12,8 +12,8 @@ QRectF Span(QPointF origin, QPointF extent) { return QRectF(origin, QSizeF(exten
 std::optional<QSize> Fit(QSizeF size) {
   if (!std::isfinite(size.width()) || !std::isfinite(size.height())) return std::nullopt;
   if (size.width() < 0.5 || size.height() < 0.5) return std::nullopt;
-  double scale = std::min({1.0, kMaxPictureSide / size.width(), kMaxPictureSide / size.height()});
-  scale = std::min(scale, std::sqrt(double(kMaxPicturePixels) / (size.width() * size.height())));
+  double scale = std::min({1.0, kMaxPlayedSide / size.width(), kMaxPlayedSide / size.height()});
+  scale = std::min(scale, std::sqrt(double(kMaxPlayedPixels) / (size.width() * size.height())));
   const int w = std::max(1, int(std::lround(size.width() * scale)));
   const int h = std::max(1, int(std::lround(size.height() * scale)));
   return QSize(w, h);

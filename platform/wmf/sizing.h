@@ -12,10 +12,10 @@
 
 namespace platform::wmf {
 
-// The largest picture a metafile is played into; larger ones are scaled down
-// to fit, keeping their shape.
-inline constexpr int kMaxPictureSide = 8192;
-inline constexpr int64_t kMaxPicturePixels = 6000ll * 6000;
+// The largest picture a metafile is played into, across and in all; larger
+// ones are scaled down to fit, keeping their shape.
+inline constexpr int kMaxPlayedSide = 8192;
+inline constexpr int64_t kMaxPlayedPixels = 6000ll * 6000;
 
 struct Frame {
   QRectF device;  // the part of the device space the picture shows

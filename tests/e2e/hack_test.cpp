@@ -86,6 +86,12 @@ const Naming kNamings[] = {
     {"WindowIdHex", [](unsigned long id) { return std::vector<std::string>{"--window-id", Hex(id)}; }, false},
     {"RootWithEnvironment", [](unsigned long) { return std::vector<std::string>{"-root"}; }, true},
     {"NoArgumentWithEnvironment", [](unsigned long) { return std::vector<std::string>{}; }, true},
+    // XScreenSaver's settings program starts its preview this way: the
+    // window named wins over -root, wherever it stands.
+    {"RootThenWindowId",
+     [](unsigned long id) { return std::vector<std::string>{"--root", "--window-id", Hex(id)}; }, false},
+    {"WindowIdThenRoot",
+     [](unsigned long id) { return std::vector<std::string>{"-window-id", std::to_string(id), "-root"}; }, false},
 };
 
 class HackNaming : public Hack, public ::testing::WithParamInterface<Naming> {
@@ -164,6 +170,37 @@ TEST_F(Hack, FollowsTheWindowsSizeAndEndsWhenTheWindowGoes) {
 
   host.destroy();
   EXPECT_TRUE(mural.waitForExit(5s).has_value()) << "still running without its window";
+}
+
+// The host's window goes with the host, however the host ended (here a
+// preview program killed outright, as a settings program can be): the hack
+// ends within a second instead of drawing on with nothing to draw into.
+TEST_F(Hack, EndsWithinASecondOfItsHostBeingKilled) {
+  pictureSettings(64, 48);
+  e2e::ProcessOptions xev;
+  xev.executable = "stdbuf";  // xev's lines reach the file as they are printed
+  xev.args = {"-oL", "xev", "-bw", "0", "-geometry", "400x300+100+80"};
+  xev.environment = sandbox.environment(display);
+  xev.outputFile = sandbox.root() / "xev.txt";
+  e2e::Process preview(xev);
+  // xev prints "Outer window is 0x..., inner window is 0x..." once its window is up.
+  unsigned long window = 0;
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        const std::string out = preview.output();
+        const std::size_t at = out.find("Outer window is 0x");
+        if (at == std::string::npos) return false;
+        window = std::stoul(out.substr(at + 16), nullptr, 16);
+        return true;
+      },
+      10s))
+      << preview.output();
+  e2e::Process& mural = start({"--root", "--window-id", Hex(window)});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.pixel(100 + 168, 80 + 126) == kGreen; }, kShowTimeout))
+      << "no picture in the host's window";
+  preview.signal(SIGKILL);
+  EXPECT_TRUE(mural.waitForExit(1s).has_value()) << "still running a second after its host was killed";
+  EXPECT_EQ(display.countPixels(kRed), 0) << "the picture stayed on the screen";
 }
 
 // A window shrunk below the picture: the picture, a red field in a green
@@ -342,21 +379,45 @@ TEST_F(Hack, AWindowThatIsNotThereIsReportedAndNothingShows) {
 // --- the real XScreenSaver daemon ----------------------------------------------
 
 // XScreenSaver launches no hack as root: run as root, the test hands the
-// sandbox to "nobody" and starts the daemon as that user.
+// sandbox to "nobody" and starts the daemon as that user, with a copy of the
+// program in the sandbox (the build may lie where nobody may not enter, a
+// clone in root's home or in a private temporary folder).
 void HandOver(const std::filesystem::path& dir, uid_t uid, gid_t gid) {
   if (chown(dir.c_str(), uid, gid) != 0) throw std::runtime_error("chown " + dir.string());
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
     if (lchown(entry.path().c_str(), uid, gid) != 0) throw std::runtime_error("chown " + entry.path().string());
 }
 
+// The first folder above `dir` that users other than its owner and group
+// may not pass through; empty when there is none.
+std::filesystem::path FolderOthersCannotEnter(const std::filesystem::path& dir) {
+  for (std::filesystem::path p = dir.parent_path(); !p.empty(); p = p.parent_path()) {
+    if ((std::filesystem::status(p).permissions() & std::filesystem::perms::others_exec) ==
+        std::filesystem::perms::none)
+      return p;
+    if (p == p.root_path()) break;
+  }
+  return {};
+}
+
 TEST_F(Hack, XScreenSaverRunsItAsItsOnlyHack) {
   if (e2e::RunCommand({"sh", "-c", "command -v xscreensaver && command -v xscreensaver-command"}) != 0)
     GTEST_SKIP() << "xscreensaver is not installed";
+  const bool asNobody = getuid() == 0;
+  if (asNobody) {
+    const std::filesystem::path closed = FolderOthersCannotEnter(sandbox.root());
+    if (!closed.empty())
+      GTEST_SKIP() << "the daemon runs as nobody, who cannot enter " << closed
+                   << ": set TMPDIR to a folder others may enter";
+  }
   pictureSettings(64, 48);
   // "mural" on the daemon's PATH, and a preferences file with it as the one hack.
   const std::filesystem::path bin = sandbox.root() / "bin";
   std::filesystem::create_directories(bin);
-  std::filesystem::create_symlink(MURAL_EXE, bin / "mural");
+  if (asNobody)
+    std::filesystem::copy_file(MURAL_EXE, bin / "mural");
+  else
+    std::filesystem::create_symlink(MURAL_EXE, bin / "mural");
   e2e::WriteFile(sandbox.home() / ".xscreensaver",
                  "mode: one\nselected: 0\nlock: False\nsplash: False\nfade: False\nunfade: False\n"
                  "timeout: 0:30:00\nprograms: mural -root \\n\n");
@@ -365,7 +426,7 @@ TEST_F(Hack, XScreenSaverRunsItAsItsOnlyHack) {
   e2e::ProcessOptions daemon;
   daemon.executable = "xscreensaver";
   daemon.args = {"-no-splash", "-verbose"};
-  if (getuid() == 0) {
+  if (asNobody) {
     HandOver(sandbox.root(), 65534, 65534);
     daemon.executable = "setpriv";
     daemon.args = {"--reuid=65534", "--regid=65534", "--clear-groups", "xscreensaver", "-no-splash", "-verbose"};

@@ -71,6 +71,7 @@ struct Attack {
   const char* name;
   std::function<void(Lock&)> run;
   bool sound = false;         // the saver plays a 3-second sound with its picture
+  std::function<void(Lock&)> before = {};  // runs before the lock starts
   friend void PrintTo(const Attack& a, std::ostream* out) { *out << a.name; }
 };
 
@@ -80,6 +81,7 @@ class Lock : public e2e::Test,
   Lock() : e2e::Test(e2e::ScreenSize{1280, 1024}) {}
   using e2e::Test::display;
   using e2e::Test::sandbox;
+  using e2e::Test::start;
 
   void SetUp() override {
     const auto& [attack, windowManager] = GetParam();
@@ -97,6 +99,7 @@ class Lock : public e2e::Test,
                            {"SoundPath", sandbox.winPath(sandbox.driveC() / "snd")},
                            {"SoundName", "three.wav"}});
     visible = display.screen();
+    if (attack.before) attack.before(*this);
     mural = &start({"/S"});
     ASSERT_TRUE(e2e::WaitUntil([&] { return saverShown(); }, kShowTimeout)) << "no saver";
   }
@@ -200,6 +203,7 @@ class Lock : public e2e::Test,
   }
 
   e2e::Process* mural = nullptr;
+  e2e::Process* setupDialog = nullptr;  // a setup dialog the attack left open
   e2e::Rect visible;  // the screen as large as it is now
 };
 
@@ -361,6 +365,29 @@ void TabAndReturnPressCancel(Lock& t) {
   EXPECT_TRUE(e2e::WaitUntil([&] { return t.saverShown(); }, kShowTimeout)) << "Cancel was not pressed";
 }
 
+// The setup dialog left open (here, then the idle timer starts the lock)
+// does not keep the screen from locking; a second lock still ends at once.
+void OpenSetupDialog(Lock& t) {
+  e2e::Process& setup = t.start({"/C"});
+  EXPECT_TRUE(e2e::WaitUntil(
+      [&] {
+        for (const WindowInfo& w : t.display.windows())
+          if (w.pid == setup.pid()) return true;
+        return false;
+      },
+      kShowTimeout))
+      << "no setup dialog";
+  t.setupDialog = &setup;
+}
+
+void SecondLockWhileTheSetupDialogIsOpen(Lock& t) {
+  ASSERT_NE(t.setupDialog, nullptr);
+  e2e::Process& second = t.start({"/S"});
+  EXPECT_EQ(second.waitForExit(10s), 0) << "a second lock runs on";
+  t.openPrompt();
+  EXPECT_TRUE(t.setupDialog->running()) << "the lock ended the setup dialog";
+}
+
 const Attack kAttacks[] = {
     {"TabAndReturnPressCancel", TabAndReturnPressCancel},
     {"SigkillAtTheSaver", [](Lock& t) { KillChild(t, SIGKILL, false); }},
@@ -379,6 +406,7 @@ const Attack kAttacks[] = {
     {"ScreenResized", ScreenResized},
     {"OutOfMemoryLoadingThePicture", OutOfMemoryLoadingThePicture},
     {"KeysDuringAThreeSecondSound", KeysDuringASound, true},
+    {"SetupDialogOpen", SecondLockWhileTheSetupDialogIsOpen, false, OpenSetupDialog},
 };
 
 TEST_P(Lock, HoldsUntilTheRightPassword) {

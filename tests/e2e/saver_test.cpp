@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,38 @@ TEST_F(Saver, AllFilesModeGoesThroughTheDirectory) {
   EXPECT_TRUE(blackScreen());
   display.key("x");
   EXPECT_EQ(mural.waitForExit(3s), 0);
+}
+
+// A machine without a sound card: one line says why no sound is heard, not
+// the audio library's own lines with every picture. The ALSA configuration
+// names a card that is not there, as on a machine with none.
+TEST_F(Saver, WithoutASoundCardOneLineSaysSo) {
+  sandbox.writeBmp("pics/a.bmp", 40, 40, kRed);
+  sandbox.writeBmp("pics/b.bmp", 40, 40, kGreen);
+  e2e::WriteFile(sandbox.makeDir("sounds") / "ding.wav", e2e::SilentWaveBytes(1));
+  e2e::WriteFile(sandbox.root() / "asound.conf",
+                 "pcm.!default { type hw card \"mural_no_such_card\" }\n"
+                 "ctl.!default { type hw card \"mural_no_such_card\" }\n");
+  sandbox.writeSettings({{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
+                         {"FileType", "Bitmap"},
+                         {"ShowAll", "True"},
+                         {"SwapSpeed", "200"},
+                         {"UseSound", "True"},
+                         {"SoundPath", sandbox.winPath(sandbox.driveC() / "sounds")},
+                         {"SoundName", "ding.wav"},
+                         {"PwdEnabled", "0"}});
+  e2e::Process& mural = start(
+      {"/S"}, {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", (sandbox.root() / "asound.conf").string()}});
+  // Both pictures, twice each: four sounds that cannot be played.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed) == 1600; }, kShowTimeout));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kGreen) == 1600; }, kShowTimeout));
+  }
+  display.key("x");
+  ASSERT_EQ(mural.waitForExit(5s), 0);
+  const std::string output = mural.output();
+  EXPECT_EQ(output.rfind("mural: cannot play sounds: ", 0), 0u) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 // The delay is read the C way under a locale with a decimal comma too:

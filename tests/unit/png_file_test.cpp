@@ -1,7 +1,8 @@
 // Writing PNG files: what is read back is the picture written, pixel for
 // pixel, whether it is compressed whole or in parts at once, with its alpha
-// channel or made opaque; a file that cannot be written is one line.
-#include <QTemporaryDir>
+// channel or made opaque; a write that fails fails the whole.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/picture/png_file.h"
@@ -26,16 +27,17 @@ TEST(PngFile, ReadsBackAsWritten) {
     QSize size;
     bool alpha;
   };
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const std::string path = dir.filePath("out.png").toStdString();
   for (const Case& c : {Case{"whole", {40, 30}, true}, Case{"in parts", {1000, 700}, true},
                         Case{"in parts, opaque", {1000, 700}, false},
                         Case{"a part a row", {40000, 3}, true}}) {
     SCOPED_TRACE(c.name);
     const QImage written = Picture(c.size);
-    ASSERT_EQ(platform::WritePng(written, c.alpha, path), std::nullopt);
-    const QImage read(QString::fromStdString(path));
+    std::string file;
+    ASSERT_TRUE(platform::WritePng(written, c.alpha, [&](const void* data, std::size_t bytes) {
+      file.append(static_cast<const char*>(data), bytes);
+      return true;
+    }));
+    const QImage read = QImage::fromData(QByteArray::fromStdString(file), "PNG");
     ASSERT_EQ(read.size(), c.size);
     EXPECT_EQ(read.hasAlphaChannel(), c.alpha);
     const QImage::Format format = c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
@@ -43,13 +45,14 @@ TEST(PngFile, ReadsBackAsWritten) {
   }
 }
 
-TEST(PngFile, AFileThatCannotBeWrittenIsOneLine) {
-  QTemporaryDir dir;
-  const std::string path = dir.filePath("no/such/dir/out.png").toStdString();
-  const std::optional<std::string> error = platform::WritePng(Picture({4, 4}), false, path);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->rfind(path, 0), 0u) << *error;
-  EXPECT_EQ(error->find('\n'), std::string::npos);
+TEST(PngFile, AFailedWriteFailsTheWhole) {
+  for (const std::size_t failAt : {std::size_t(0), std::size_t(40), std::size_t(5000)}) {
+    std::size_t written = 0;
+    EXPECT_FALSE(platform::WritePng(Picture({1000, 700}), true, [&](const void*, std::size_t bytes) {
+      written += bytes;
+      return written <= failAt;
+    })) << failAt;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "platform/settings/profile.h"
+#include "platform/settings/text_encoding.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,13 +138,162 @@ TEST_F(ProfileTest, WriteKeepsEverythingElseAndThePermissions) {
   EXPECT_EQ(Mode(path), 0644u);
 }
 
-TEST_F(ProfileTest, WriteGoesThroughASymbolicLink) {
+// A settings file linked from elsewhere stays linked: the write goes to the
+// end of the chain, which a dangling link makes.
+struct LinkCase {
+  const char* name;
+  friend void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+  std::vector<std::pair<std::string, std::string>> links;  // link (under root), what it holds
+  std::string target;                                      // under root
+  bool targetExists;
+};
+
+class ProfileLinks : public ProfileTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ProfileLinks, WriteGoesToTheTargetAndKeepsTheLinks) {
+  const LinkCase& c = GetParam();
   fs::create_directories(windows_);
-  Put(root_ + "/elsewhere.ini", "[MURAL]\n");
-  fs::create_symlink(root_ + "/elsewhere.ini", windows_ + "/mural.ini");
+  fs::create_directories(root_ + "/elsewhere");
+  if (c.targetExists) Put(root_ + "/" + c.target, "[MURAL]\n");
+  for (const auto& [link, holds] : c.links)
+    fs::create_symlink(holds.front() == '/' ? root_ + holds : holds, root_ + "/" + link);
   ASSERT_NE(WritePrivateProfileString("MURAL", "GFile", "a", "C:\\windows\\mural.ini"), 0);
+  for (const auto& [link, holds] : c.links) EXPECT_TRUE(fs::is_symlink(root_ + "/" + link)) << link;
+  EXPECT_EQ(Slurp(root_ + "/" + c.target), "[MURAL]\nGFile=a\n");
+  EXPECT_EQ(Read("GFile"), "a");
+  EXPECT_EQ(Names(root_ + "/elsewhere"), std::vector<std::string>{fs::path(c.target).filename()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ProfileLinks,
+    testing::Values(LinkCase{"Absolute", {{"config/mural/mural.ini", "/elsewhere/m.ini"}}, "elsewhere/m.ini", true},
+                    LinkCase{"Relative", {{"config/mural/mural.ini", "../../elsewhere/m.ini"}}, "elsewhere/m.ini", true},
+                    LinkCase{"Dangling", {{"config/mural/mural.ini", "/elsewhere/new.ini"}}, "elsewhere/new.ini", false},
+                    LinkCase{"ChainOfRelativeLinks",
+                             {{"config/mural/mural.ini", "../hop.ini"}, {"config/hop.ini", "../elsewhere/m.ini"}},
+                             "elsewhere/m.ini", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileTest, ALinkLoopFailsTheWrite) {
+  fs::create_directories(windows_);
+  fs::create_symlink("mural.ini", windows_ + "/mural.ini");
+  EXPECT_EQ(WritePrivateProfileString("MURAL", "GFile", "a", "C:\\windows\\mural.ini"), 0);
   EXPECT_TRUE(fs::is_symlink(windows_ + "/mural.ini"));
-  EXPECT_EQ(Slurp(root_ + "/elsewhere.ini"), "[MURAL]\nGFile=a\n");
+  fs::remove(windows_ + "/mural.ini");
+}
+
+// Files the program did not make and must not replace. Each read and write
+// runs in a child with two seconds to live, so that one that would block
+// (a FIFO's open) fails the test instead of hanging it.
+struct RefusedCase {
+  const char* name;
+  friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+  std::function<void(const std::string& path)> make;
+  const char* reason;
+};
+
+class ProfileRefuses : public ProfileTest, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ProfileRefuses, ReadGivesTheDefaultAndWriteLeavesTheFile) {
+  const RefusedCase& c = GetParam();
+  fs::create_directories(windows_);
+  const std::string path = windows_ + "/mural.ini";
+  c.make(path);
+  struct stat before;
+  ASSERT_EQ(lstat(path.c_str(), &before), 0);
+  const std::string bytes = S_ISREG(before.st_mode) ? Slurp(path) : "";
+
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(2);
+    char buffer[64];
+    const bool readDefault =
+        GetPrivateProfileString("MURAL", "GFile", "dflt", buffer, 16, "C:\\windows\\mural.ini") == 4;
+    const platform::ProfileWrite write = platform::WritePrivateProfileKeys(
+        "MURAL", {{"GFile", [](const auto&) { return std::optional<std::string>("new"); }}},
+        "C:\\windows\\mural.ini");
+    const std::string report = (readDefault ? "read " : "") + write.reason;
+    (void)!::write(pipeFds[1], report.data(), report.size());
+    _exit(write.ok ? 1 : 0);
+  }
+  close(pipeFds[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  char report[256] = {};
+  (void)!read(pipeFds[0], report, sizeof report - 1);
+  close(pipeFds[0]);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << " (SIGALRM: it blocked)";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write succeeded";
+  EXPECT_EQ(std::string(report), std::string(c.reason));
+
+  struct stat after;
+  ASSERT_EQ(lstat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  if (S_ISREG(after.st_mode)) {
+    EXPECT_EQ(Slurp(path), bytes);
+  }
+  EXPECT_EQ(Names(windows_), std::vector<std::string>{"mural.ini"});
+}
+
+const std::string kOldFile = "[MURAL]\nGFile=old\n";
+void PutFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProfileRefuses,
+    testing::Values(
+        RefusedCase{"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+                    "read it is not a regular file"},
+        RefusedCase{"Folder", [](const std::string& p) { fs::create_directory(p); }, "read it is not a regular file"},
+        // A device node of the scratch folder (as root), else a link to one.
+        RefusedCase{"Device",
+                    [](const std::string& p) {
+                      if (mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+                        fs::create_symlink("/dev/full", p);
+                    },
+                    "read it is not a regular file"},
+        // Readable, so the read takes its value; the write refuses, also
+        // for root, who could write it.
+        RefusedCase{"ReadOnly",
+                    [](const std::string& p) {
+                      PutFile(p, kOldFile);
+                      chmod(p.c_str(), 0444);
+                    },
+                    "the file is read-only"},
+        RefusedCase{"AnotherUsersReadOnlyFile",
+                    [](const std::string& p) {
+                      PutFile(p, kOldFile);
+                      chmod(p.c_str(), 0444);
+                      if (geteuid() != 0 || chown(p.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "needs root";
+                    },
+                    "the file belongs to another user"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A "Unicode" file of a Windows editor: UTF-16 with a byte-order mark. It is
+// read, and written back in its own encoding, every other byte kept.
+TEST_F(ProfileTest, AUtf16FileIsReadAndWrittenInUtf16) {
+  fs::create_directories(windows_);
+  const std::string path = windows_ + "/mural.ini";
+  for (const platform::Utf16Order order : {platform::Utf16Order::LittleEndian, platform::Utf16Order::BigEndian}) {
+    const std::string bom = order == platform::Utf16Order::LittleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    const auto utf16 = [&](const std::string& utf8) { return *platform::Utf8ToUtf16(utf8, order); };
+    Put(path, bom + utf16("; Notepad\r\n[MURAL]\r\nOverlayText=Gr\u00FC\u00DFe \U0001F600\r\nGFile=old\r\n"));
+    EXPECT_EQ(Read("OverlayText"), "Gr\u00FC\u00DFe \U0001F600");
+    ASSERT_NE(WritePrivateProfileString("MURAL", "GFile", "\u65E5.bmp", "C:\\windows\\mural.ini"), 0);
+    ASSERT_NE(WritePrivateProfileString("MURAL", "SoundName", "a.wav", "C:\\windows\\mural.ini"), 0);
+    EXPECT_EQ(Slurp(path), bom + utf16("; Notepad\r\n[MURAL]\r\nOverlayText=Gr\u00FC\u00DFe \U0001F600\r\n"
+                                       "GFile=\u65E5.bmp\r\nSoundName=a.wav\r\n"));
+  }
+  // Damaged UTF-16 (a surrogate without its pair): read up to the flaw, never replaced.
+  const std::string damaged = "\xFF\xFE" + *platform::Utf8ToUtf16("[MURAL]\nGFile=a\n", platform::Utf16Order::LittleEndian) +
+                              "\x00\xD8"s + *platform::Utf8ToUtf16("x\n", platform::Utf16Order::LittleEndian);
+  Put(path, damaged);
+  EXPECT_EQ(Read("GFile"), "a");
+  EXPECT_EQ(WritePrivateProfileString("MURAL", "GFile", "b", "C:\\windows\\mural.ini"), 0);
+  EXPECT_EQ(Slurp(path), damaged);
 }
 
 TEST_F(ProfileTest, UnreachablePathsFailTheWrite) {

@@ -1,15 +1,26 @@
 // The settings store: the fifteen keys to and from the file, and the
 // password rule.
 #include "platform/password_hash.h"
+#include "platform/settings/safe_file.h"
 #include "startup/globals.h"
 #include "startup/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+using namespace std::string_literals;
 
 namespace fs = std::filesystem;
 
@@ -39,6 +50,12 @@ class SettingsFile : public ::testing::Test {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(IniPath().parent_path())) names.push_back(entry.path().filename());
+    return names;
   }
 
   fs::path root_;
@@ -144,7 +161,9 @@ TEST_F(SettingsFile, APlainPasswordIsSavedAsAVerifierThatStillMatches) {
 TEST_F(SettingsFile, ASaveThatCannotReachTheFileIsReportedAndTheRecordIsKept) {
   DrivePrefix = "invalid.";
   FillEveryMember();
-  EXPECT_FALSE(SaveSettings());
+  const SettingsSaved saved = SaveSettings();
+  EXPECT_FALSE(saved.ok);
+  EXPECT_FALSE(saved.reason.empty());
   EXPECT_EQ(Settings.GFile, "a.bmp");
   LoadSettings();
   EXPECT_EQ(Settings.GFile, "");  // nothing reachable to read from either
@@ -158,6 +177,163 @@ TEST_F(SettingsFile, ASaveKeepsTheOtherLinesOfTheFile) {
   const std::string ini = ReadIni();
   EXPECT_NE(ini.find("; my notes\r\n[Other]\r\nKey=1\r\n[MURAL]\r\nGFile=new.bmp\r\n"), std::string::npos);
   EXPECT_NE(ini.find("Extra=keep\r\n"), std::string::npos);
+}
+
+// A file with every key, and the same file after five changes in a dialog.
+const std::string kBefore =
+    "[MURAL]\nGFileDir=C:\\pics\nGFile=a.bmp\nFileType=Bitmap\nShowAll=False\nSwapSpeed=1000\n"
+    "PwdEnabled=0\nPwdCurrent=\nUseOverlay=False\nOverlayText=old\nOverlayFont=Arial\n"
+    "OverlayColor=0\nOverlayTextSize=12\nUseSound=False\nSoundPath=C:\\\nSoundName=a.wav\n";
+const std::string kAfter =
+    "[MURAL]\nGFileDir=C:\\pics\nGFile=b.bmp\nFileType=Bitmap\nShowAll=True\nSwapSpeed=1000\n"
+    "PwdEnabled=0\nPwdCurrent=\nUseOverlay=False\nOverlayText=new\nOverlayFont=Arial\n"
+    "OverlayColor=0\nOverlayTextSize=12\nUseSound=True\nSoundPath=C:\\\nSoundName=b.wav\n";
+
+void MakeTheFiveChanges() {
+  Settings.GFile = "b.bmp";
+  Settings.ShowAll = "True";
+  Settings.OverlayText = "new";
+  Settings.UseSound = "True";
+  Settings.SoundName = "b.wav";
+}
+
+// A save that dies or fails at each of its system calls: the file is the
+// old one or the new one, never a mix, and no temporary file outlives the
+// next save.
+struct StepCase {
+  const char* name;
+  friend void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+  platform::ReplaceStep step;
+  bool newFileInPlace;  // the step comes after the rename
+};
+
+class SaveInterrupted : public SettingsFile, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(SaveInterrupted, LeavesTheOldFileOrTheNewOneWhole) {
+  const StepCase& c = GetParam();
+  WriteIni(kBefore);
+  LoadSettings();
+  MakeTheFiveChanges();
+
+  // Killed at the step: the child ends there at once, as on SIGKILL.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    platform::SetReplaceStepHook([&](platform::ReplaceStep step) {
+      if (step == c.step) _exit(0);
+      return 0;
+    });
+    SaveSettings();
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the step was never reached";
+  EXPECT_EQ(ReadIni(), c.newFileInPlace ? kAfter : kBefore);
+
+  // Failed at the step (a full disk, an I/O error): said so, and the file is
+  // as it was; a failing flush of the folder comes after the new file is in place.
+  platform::SetReplaceStepHook([&](platform::ReplaceStep step) { return step == c.step ? EIO : 0; });
+  WriteIni(kBefore);
+  const SettingsSaved saved = SaveSettings();
+  platform::SetReplaceStepHook({});
+  EXPECT_EQ(saved.ok, c.newFileInPlace);
+  EXPECT_EQ(saved.reason, c.newFileInPlace ? "" : std::strerror(EIO));
+  EXPECT_EQ(ReadIni(), c.newFileInPlace ? kAfter : kBefore);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"mural.ini"}) << "a temporary file is left";
+
+  // The changes are still there to save.
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_EQ(ReadIni(), kAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, SaveInterrupted,
+    ::testing::Values(StepCase{"Create", platform::ReplaceStep::Create, false},
+                      StepCase{"Chmod", platform::ReplaceStep::Chmod, false},
+                      StepCase{"Write", platform::ReplaceStep::Write, false},
+                      StepCase{"Sync", platform::ReplaceStep::Sync, false},
+                      StepCase{"Close", platform::ReplaceStep::Close, false},
+                      StepCase{"Rename", platform::ReplaceStep::Rename, false},
+                      StepCase{"SyncFolder", platform::ReplaceStep::SyncFolder, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A real full disk: a file size limit fails the write as ENOSPC would.
+TEST_F(SettingsFile, AFullDiskWritesNoneOfTheChanges) {
+  WriteIni(kBefore);
+  LoadSettings();
+  MakeTheFiveChanges();
+  Settings.OverlayText = std::string(2000, 'n');
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{512, 512};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const SettingsSaved saved = SaveSettings();
+    _exit(!saved.ok && saved.reason == std::strerror(EFBIG) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail with the reason";
+  EXPECT_EQ(ReadIni(), kBefore);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"mural.ini"});
+}
+
+// Another dialog's OK or a hand edit between this run's load and its save
+// survives; only what this run changed is written.
+TEST_F(SettingsFile, WhatAnotherWriterChangedSinceTheLoadSurvives) {
+  WriteIni(kBefore);
+  LoadSettings();
+  Settings.UseSound = "True";
+  WriteIni("; edited by hand\n" + kBefore.substr(0, kBefore.find("ShowAll")) + "ShowAll=True\n" +
+           kBefore.substr(kBefore.find("SwapSpeed"), kBefore.find("OverlayText") - kBefore.find("SwapSpeed")) +
+           "OverlayText=by hand\n" + kBefore.substr(kBefore.find("OverlayFont")));
+  ASSERT_TRUE(SaveSettings());
+  const std::string ini = ReadIni();
+  for (const char* line : {"; edited by hand\n", "\nShowAll=True\n", "\nOverlayText=by hand\n", "\nUseSound=True\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line;
+
+  // A second save of the same run writes only what changed since the first.
+  WriteIni(kBefore);
+  Settings.SoundName = "c.wav";
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_EQ(ReadIni(), kBefore.substr(0, kBefore.find("SoundName")) + "SoundName=c.wav\n");
+}
+
+// The 127-character cut and the NUL are what a read hands over; the file's
+// value itself is never cut by a save that leaves it untouched.
+TEST_F(SettingsFile, AValueTheUserDidNotTouchKeepsEveryByte) {
+  const std::string file = "[MURAL]\r\nOverlayText=" + std::string(320, 'x') + "\r\nSoundName=Hel\0lo world\r\n"
+                           "OverlayFont=\x01\xFF\xFE odd\r\nGFile=a.bmp\r\n"s;
+  WriteIni(file);
+  LoadSettings();
+  ASSERT_EQ(Settings.OverlayText, std::string(127, 'x'));
+  ASSERT_EQ(Settings.SoundName, "Hel");
+  Settings.GFile = "b.bmp";
+  ASSERT_TRUE(SaveSettings());
+  const std::string ini = ReadIni();
+  EXPECT_EQ(ini.substr(0, file.find("GFile=")), file.substr(0, file.find("GFile=")));
+  EXPECT_NE(ini.find("GFile=b.bmp\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFile, AnUntouchedPlainPasswordInTheFileBecomesItsVerifier) {
+  WriteIni("[MURAL]\nPwdCurrent=old\n");
+  LoadSettings();
+  WriteIni("[MURAL]\nPwdCurrent=changed by hand\n");
+  ASSERT_TRUE(SaveSettings());
+  LoadSettings();
+  EXPECT_TRUE(IsVerifier(Settings.PwdCurrent));
+  EXPECT_TRUE(MatchPassword("changed by hand"));
+}
+
+TEST_F(SettingsFile, ARefusedSaveSaysWhyAndLeavesTheFile) {
+  WriteIni(kBefore);
+  LoadSettings();
+  MakeTheFiveChanges();
+  chmod(IniPath().c_str(), 0444);
+  const SettingsSaved saved = SaveSettings();
+  EXPECT_FALSE(saved.ok);
+  EXPECT_EQ(saved.reason, "the file is read-only");
+  EXPECT_EQ(ReadIni(), kBefore);
 }
 
 // The snapshot that the setup dialog's test hands to the saver it starts.

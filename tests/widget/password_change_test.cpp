@@ -98,7 +98,7 @@ class ChangeDialog : public ::testing::Test {
     clock.At(at, [&] {
       if (!dialog.IsLoaded()) return;
       closedByStep = false;
-      dialog.cmdCancel.Click();
+      dialog.cmdCancel.Press();
     });
     dialog.ShowModal();
     clock.Advance(at + 50);  // what is still due runs while the dialog exists
@@ -204,7 +204,7 @@ TEST_F(ChangeDialog, OkChecksTheOldPasswordThenTheRetypeAndStoresOnlyAVerifier) 
           dialog.txtPwdOld.SetText(c.oldEntry);
           dialog.txtPwdNew.SetText(c.newEntry);
           dialog.txtPwdRetype.SetText(c.retype);
-          dialog.cmdOk.Click();
+          dialog.cmdOk.Press();
         },
         [&] {
           if (c.message == kWrongOld) {
@@ -247,7 +247,7 @@ TEST_F(ChangeDialog, OldPasswordAsAVerifierIsMatchedLikeAtThePrompt) {
     dialog.txtPwdOld.SetText("old pw");
     dialog.txtPwdNew.SetText("n");
     dialog.txtPwdRetype.SetText("n");
-    dialog.cmdOk.Click();
+    dialog.cmdOk.Press();
   }});
   EXPECT_TRUE(closed);
   EXPECT_TRUE(messages.empty());

@@ -94,7 +94,7 @@ TEST_F(Prompt, LoadsCentredWithItsMessageAndFalseAndTheFocusInTheMaskedField) {
     EXPECT_EQ(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), '-');
     const long top = RoundHalfEven((platform::ScreenHeightTwips() - prompt.Height()) / 2.0);
     EXPECT_NEAR(prompt.Top(), top, platform::TwipsPerPixel());
-    prompt.cmdCancel.Click();
+    prompt.cmdCancel.Press();
   });
   prompt.ShowModal();
 }
@@ -173,7 +173,7 @@ TEST_F(Prompt, OnlyTheIdenticalEntryIsAcceptedAWrongOneShowsTheNotice) {
       EXPECT_EQ(prompt.txtPwd.Text(), a.entry);
       EXPECT_EQ(PwdAccepted, "False");
       LastX = kUnparked;
-      prompt.cmdCancel.Click();
+      prompt.cmdCancel.Press();
     });
     prompt.ShowModal();
     clock.Advance(200);  // what is still due runs while the prompt exists
@@ -210,7 +210,7 @@ struct GiveUp {
 
 TEST_F(Prompt, CancelAndEscParkThePointerAndLeaveFalse) {
   Settings.PwdCurrent = kPassword;
-  for (const GiveUp& g : {GiveUp{"Cancel", [](frmGetPwd& p) { p.cmdCancel.Click(); }},
+  for (const GiveUp& g : {GiveUp{"Cancel", [](frmGetPwd& p) { p.cmdCancel.Press(); }},
                           GiveUp{"Esc", [](frmGetPwd& p) { PressKey(p.txtPwd.widget(), Qt::Key_Escape); }}}) {
     SCOPED_TRACE(g.name);
     LastX = kUnparked;
@@ -267,7 +267,7 @@ TEST_F(Prompt, TheFieldTakesNoPasteNoDropAndHasNoContextMenu) {
   clock.At(200, [&] {
     if (QWidget* notice = ShownWindow("Bad Password!")) PressKey(notice, Qt::Key_Return);
   });
-  clock.At(400, [&] { prompt.cmdCancel.Click(); });
+  clock.At(400, [&] { prompt.cmdCancel.Press(); });
   prompt.ShowModal();
   EXPECT_EQ(PwdAccepted, "False");
 }

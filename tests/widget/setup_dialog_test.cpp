@@ -392,7 +392,7 @@ TEST_F(SetupDialog, TabGoesRoundFromCancelInTheGivenOrder) {
       PressKey(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
       backward.push_back(focused());
     }
-    dialog.Command3D1.Click();  // OK closes the dialog
+    dialog.Command3D1.Press();  // OK closes the dialog
   });
   dialog.ShowModal();
   EXPECT_FALSE(dialog.IsLoaded());

@@ -95,7 +95,7 @@ TEST_F(OverlayDialog, TypingGoesStraightIntoTheSettings) {
   dialog.Text1.SetText("Back at five");
   EXPECT_EQ(Settings.OverlayText, "Back at five");
   EXPECT_EQ(dialog.Label1.Caption(), "Back at five");
-  dialog.cmdOk.Click();
+  dialog.cmdOk.Press();
   EXPECT_EQ(Settings.OverlayText, "Back at five");
 }
 
@@ -115,7 +115,7 @@ TEST_F(OverlayDialog, FontPickerTakesFaceAndSizeOnly) {
   });
   frmOverlay dialog;
   dialog.Form_Load();
-  dialog.cmdFont.Click();
+  dialog.cmdFont.Press();
   EXPECT_EQ(Settings.OverlayFont, "DejaVu Serif");
   EXPECT_EQ(Settings.OverlayTextSize, "14");
   EXPECT_EQ(dialog.Label1.FontName(), "DejaVu Serif");
@@ -132,7 +132,7 @@ TEST_F(OverlayDialog, FontPickerTakesFaceAndSizeOnly) {
     d.SetFontSize(30);
     return false;
   });
-  dialog.cmdFont.Click();
+  dialog.cmdFont.Press();
   EXPECT_EQ(Settings.OverlayFont, "DejaVu Serif");
   EXPECT_EQ(Settings.OverlayTextSize, "14");
   EXPECT_EQ(dialog.Label1.FontSize(), 14);
@@ -153,13 +153,13 @@ TEST_F(OverlayDialog, ColorPicker) {
   });
   frmOverlay dialog;
   dialog.Form_Load();
-  dialog.cmdColor.Click();
+  dialog.cmdColor.Press();
   EXPECT_EQ(Settings.OverlayColor, "197121");  // 1 + 2 * 256 + 3 * 65536
   EXPECT_EQ(dialog.Label1.ForeColor(), forms::RGB(1, 2, 3));
 
   answer = forms::RGB(255, 255, 255);
   ok = false;
-  dialog.cmdColor.Click();
+  dialog.cmdColor.Press();
   EXPECT_EQ(Settings.OverlayColor, "197121");
   EXPECT_EQ(dialog.Label1.ForeColor(), forms::RGB(1, 2, 3));
 }
@@ -193,7 +193,7 @@ TEST_F(OverlayDialog, PickersOpenOnTheSamplesFontSizeAndColour) {
     seen.push_back(QApplication::activeModalWidget()->windowTitle().toStdString());
     press(Qt::Key_Return);
   });
-  clock.At(250, [&] { dialog.cmdOk.Click(); });
+  clock.At(250, [&] { dialog.cmdOk.Press(); });
   dialog.ShowModal();
   EXPECT_EQ(seen, (std::vector<std::string>{"Font", "DejaVu Serif", "Color"}));
   EXPECT_EQ(Settings.OverlayFont, "DejaVu Serif");

@@ -83,7 +83,7 @@ TEST_F(SoundDialog, DirectoryChangeKeepsTheEarlierFileName) {
   Click(dialog, "c.wav");
   EXPECT_EQ(dialog.Label2.Caption(), " C:\\\\c.wav");
 
-  dialog.cmdOK.Click();
+  dialog.cmdOK.Press();
   EXPECT_EQ(Settings.SoundPath, "C:\\");
   EXPECT_EQ(Settings.SoundName, "c.wav");
 }

@@ -11,8 +11,8 @@
 #include "platform/wmf/header.h"
 #include "platform/wmf/metafile.h"
 #include "platform/wmf/player.h"
-#include "bench/wmf/mixed_metafile.h"
 #include "tests/support/hostile_pictures.h"
+#include "tests/support/mixed_metafile.h"
 #include "tests/support/toolkit.h"
 
 using mural::test::WmfWriter;
@@ -60,9 +60,11 @@ TEST(HostilePictures, AreLoadedWithoutTheirCostOrRefused) {
 // more than the base and is drawn, while the small costly files above stay
 // refused with theirs.
 TEST(Budget, ALargeDrawingOfOrdinaryRecordsIsDrawn) {
-  const QByteArray mixed = mural::bench::MixedMetafile(100'000);
-  wmf::WorkBudget budget(platform::MetafileWorkUnits(mixed));
-  EXPECT_FALSE(platform::PlayMetafile(mixed, 96, budget).isNull());
+  const QByteArray mixed = mural::test::MixedMetafile(100'000);
+  const std::optional<wmf::Metafile> metafile = wmf::Metafile::Read(mixed);
+  ASSERT_TRUE(metafile);
+  wmf::WorkBudget budget(metafile->workUnits());
+  EXPECT_FALSE(metafile->play(96, budget).isNull());
   EXPECT_GT(budget.spent(), wmf::WorkBudget::kPictureUnits) << "the base alone would have drawn it";
 }
 

@@ -1,6 +1,7 @@
-// A generated metafile of mixed records at 1920x1080, for the benchmarks:
-// shapes of a few percent of the picture each, in changing pens and
-// brushes, with some text and one bitmap. The same count gives the same file.
+// A generated metafile of mixed records at 1920x1080, for the benchmarks and
+// the work budget's test: shapes of a few percent of the picture each, in
+// changing pens and brushes, with some text and one bitmap. The same count
+// gives the same file.
 #pragma once
 
 #include <QByteArray>
@@ -8,11 +9,10 @@
 
 #include "tests/support/wmf_writer.h"
 
-namespace mural::bench {
+namespace mural::test {
 
 // About `count` records.
 inline QByteArray MixedMetafile(int count) {
-  using mural::test::WmfWriter;
   WmfWriter w;
   w.setMapMode(8).setWindowOrg(0, 0).setWindowExt(1920, 1080);
   w.createFont(-28, "DejaVu Sans", 700).selectObject(0);  // slot 0 stays the font
@@ -53,4 +53,4 @@ inline QByteArray MixedMetafile(int count) {
   return w.eof().bytes();
 }
 
-}  // namespace mural::bench
+}  // namespace mural::test
