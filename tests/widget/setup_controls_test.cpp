@@ -8,6 +8,7 @@
 #include "platform/forms/dirlist.h"
 #include "platform/forms/filelist.h"
 #include "platform/forms/listbox.h"
+#include "platform/forms/panel3d.h"
 #include "platform/forms/window.h"
 #include "setup_fixture.h"
 
@@ -330,6 +331,36 @@ TEST_F(Controls, ButtonsHaveTheBevelAndTheDefaultTheDarkOutline) {
   EXPECT_EQ(look(plain).inner, black) << "the default button has no dark outline";
   EXPECT_EQ(look(kit).inner, white) << "a button Enter does not press has the dark outline";
   window.widget()->hide();
+}
+
+// A panel's bevel is on its outermost pixels all round, and its fill stays
+// inside it: the colour picker's mixed swatch (an inset panel filled with
+// the colour) spilled a pixel past its bevel at the right and bottom.
+TEST_F(Controls, APanelsFillStaysInsideItsBevel) {
+  const QRgb white = qRgb(255, 255, 255), grey = qRgb(128, 128, 128), red = qRgb(255, 0, 0);
+  struct Case {
+    forms::Bevel bevel;
+    int width;
+    QRgb topLeft, bottomRight;
+  } cases[] = {{forms::Bevel::Inset, 1, grey, white}, {forms::Bevel::Raised, 2, white, grey}};
+  for (const Case& c : cases) {
+    forms::SSPanel panel(window);
+    panel.Move(0, 0, 2580, 1440);
+    panel.SetBevelOuter(c.bevel);
+    panel.SetBevelWidth(c.width);
+    panel.SetBackColor(forms::RGB(255, 0, 0));
+    const QImage shot = panel.widget()->grab().toImage();
+    const int w = shot.width(), h = shot.height();
+    for (int i = 0; i < c.width; ++i) {
+      SCOPED_TRACE("bevel line " + std::to_string(i));
+      EXPECT_EQ(shot.pixel(i, h / 2), c.topLeft);
+      EXPECT_EQ(shot.pixel(w / 2, i), c.topLeft);
+      EXPECT_EQ(shot.pixel(w - 1 - i, h / 2), c.bottomRight);
+      EXPECT_EQ(shot.pixel(w / 2, h - 1 - i), c.bottomRight);
+    }
+    EXPECT_EQ(shot.pixel(c.width, h / 2), red);
+    EXPECT_EQ(shot.pixel(w - 1 - c.width, h - 1 - c.width), red);
+  }
 }
 
 }  // namespace
