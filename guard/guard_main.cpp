@@ -58,6 +58,9 @@ constexpr long kRestartGapMs = 500;
 constexpr long kChildEndMs = 3000;
 // How often the grabs are tried while another client holds one.
 constexpr int kGrabRetryMs = 50;
+// How often grabs that are held are asked for again anyway: one that the
+// server broke without a word comes back within this time.
+constexpr int kGrabCheckMs = 250;
 // How long the first child waits for the grabs before it starts anyway
 // (the cover hides the screen meanwhile; the grabs keep being tried).
 constexpr long kFirstGrabWaitMs = 1000;
@@ -200,6 +203,7 @@ int main(int argc, char** argv) {
   char** childArgv = argv + 1;
   bool atPrompt = false;
   long nextStartMs = NowMs();
+  long nextGrabCheckMs = NowMs() + kGrabCheckMs;
   for (;;) {
     if (child.pid < 0 && NowMs() >= nextStartMs) {
       screen.SetChildWindows(nullptr, 0);  // the old child's windows are gone
@@ -209,14 +213,19 @@ int main(int argc, char** argv) {
     pollfd fds[3] = {{screen.ConnectionFd(), POLLIN, 0},
                      {childEvents, POLLIN, 0},
                      {child.channel, POLLIN, 0}};
-    int timeout = -1;
-    if (!screen.HoldsGrabs()) timeout = kGrabRetryMs;
-    if (child.pid < 0) timeout = int(nextStartMs > NowMs() ? nextStartMs - NowMs() : 0);
+    const long now = NowMs();
+    int timeout = screen.HoldsGrabs() ? int(nextGrabCheckMs > now ? nextGrabCheckMs - now : 0)
+                                      : kGrabRetryMs;
+    if (child.pid < 0 && nextStartMs - now < timeout)
+      timeout = int(nextStartMs > now ? nextStartMs - now : 0);
     if (screen.HasQueuedEvents()) timeout = 0;
     poll(fds, child.channel >= 0 ? 3 : 2, timeout);
 
     screen.HandleEvents();
-    if (!screen.HoldsGrabs() && screen.TakeGrabs()) CloseSleepLock(sleepLock);
+    if (!screen.HoldsGrabs() || NowMs() >= nextGrabCheckMs) {
+      if (screen.TakeGrabs()) CloseSleepLock(sleepLock);
+      nextGrabCheckMs = NowMs() + kGrabCheckMs;
+    }
     if (child.channel >= 0) ReadChannel(child, screen);
     if (child.unlocked) Unlock(child, screen);
     if (fds[1].revents & POLLIN) {

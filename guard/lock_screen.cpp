@@ -2,6 +2,10 @@
 
 #include <X11/extensions/Xrandr.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace guard {
 namespace {
 
@@ -12,79 +16,138 @@ int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
+// Substructure: windows of other clients mapped, raised or moved above the
+// cover, and the cover itself unmapped, moved, reparented or destroyed.
+// Structure: the root window's own size, which changes with the screen's.
+// Focus and crossing: a grab that ends tells its window so, with the mode
+// NotifyUngrab, also when the server breaks it.
+constexpr long kRootEvents = SubstructureNotifyMask | StructureNotifyMask | FocusChangeMask |
+                             EnterWindowMask | LeaveWindowMask;
+
+// The display's name with the screen number `screen`: ":5" or ":5.0" with
+// screen 1 is ":5.1". False when it does not fit.
+bool NameWithScreen(const char* name, int screen, char* out, std::size_t size) {
+  const char* colon = std::strrchr(name, ':');
+  if (!colon) return false;
+  const char* dot = std::strchr(colon, '.');
+  const int length = int(dot ? dot - name : std::strlen(name));
+  const int n = std::snprintf(out, size, "%.*s.%d", length, name, screen);
+  return n > 0 && std::size_t(n) < size;
+}
+
 }  // namespace
 
 bool LockScreen::Open() {
   display_ = XOpenDisplay(nullptr);
   if (!display_) return false;
   XSetErrorHandler(IgnoreError);
-  const int screen = DefaultScreen(display_);
-  root_ = RootWindow(display_, screen);
-  width_ = DisplayWidth(display_, screen);
-  height_ = DisplayHeight(display_, screen);
-  // Substructure: windows of other clients mapped, raised or moved above the
-  // cover, and the cover itself unmapped, moved, reparented or destroyed.
-  // Structure: the root window's own size, which changes with the screen's.
-  XSelectInput(display_, root_, SubstructureNotifyMask | StructureNotifyMask);
-  // RandR: the screen grown or shrunk (outputs added, modes changed).
   int randrError = 0;
-  if (XRRQueryExtension(display_, &randrEvent_, &randrError))
-    XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
-  else
-    randrEvent_ = -1;
+  if (!XRRQueryExtension(display_, &randrEvent_, &randrError)) randrEvent_ = -1;
 
-  const Pixmap empty = XCreatePixmap(display_, root_, 1, 1, 1);
-  XColor black{};
-  blank_ = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
-  XFreePixmap(display_, empty);
-  MakeCover();
+  // The home screen is the one the pointer is on; the default one if it
+  // cannot be told.
+  Window pointerRoot = 0, unusedChild = 0;
+  int unused = 0;
+  unsigned unusedMask = 0;
+  XQueryPointer(display_, DefaultRootWindow(display_), &pointerRoot, &unusedChild, &unused, &unused,
+                &unused, &unused, &unusedMask);
+  XGetInputFocus(display_, &focusBefore_, &revertBefore_);
+
+  screenCount_ = ScreenCount(display_) < kMaxScreens ? ScreenCount(display_) : kMaxScreens;
+  int homeNumber = DefaultScreen(display_);
+  for (int i = 0; i < screenCount_; ++i) {
+    Screen& screen = screens_[i];
+    screen.root = RootWindow(display_, i);
+    screen.width = DisplayWidth(display_, i);
+    screen.height = DisplayHeight(display_, i);
+    if (screen.root == pointerRoot) homeNumber = i;
+    XSelectInput(display_, screen.root, kRootEvents);
+    // RandR: the screen grown or shrunk (outputs added, modes changed).
+    if (randrEvent_ >= 0) XRRSelectInput(display_, screen.root, RRScreenChangeNotifyMask);
+    // A cursor of this screen's own, which shows nothing.
+    const Pixmap empty = XCreatePixmap(display_, screen.root, 1, 1, 1);
+    XColor black{};
+    screen.blank = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
+    XFreePixmap(display_, empty);
+    MakeCover(screen);
+  }
+  // The child's windows go on the home screen, where its pointer is held;
+  // a display whose name cannot be given another screen number keeps the
+  // default screen for both.
+  char name[256];
+  if (screenCount_ > 1) {
+    if (NameWithScreen(DisplayString(display_), homeNumber, name, sizeof name))
+      setenv("DISPLAY", name, 1);
+    else
+      homeNumber = DefaultScreen(display_);
+  }
+  home_ = &screens_[homeNumber];
+  // Keys that come while no grab is held (the moment a broken one takes to
+  // be taken back) go to the cover, not to the desktop's focused window.
+  FocusHome();
   XSync(display_, False);
   return true;
 }
 
 // Black by its background pixel, so that it is black before anything
 // paints and whether or not anything ever does.
-void LockScreen::MakeCover() {
+void LockScreen::MakeCover(Screen& screen) {
+  const int number = int(&screen - screens_);
   XSetWindowAttributes attributes{};
-  attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+  attributes.background_pixel = BlackPixel(display_, number);
   attributes.override_redirect = True;
-  attributes.cursor = blank_;
+  attributes.cursor = screen.blank;
   attributes.event_mask = VisibilityChangeMask;
-  cover_ = XCreateWindow(display_, root_, 0, 0, unsigned(width_), unsigned(height_), 0,
-                         CopyFromParent, InputOutput, CopyFromParent,
-                         CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask, &attributes);
-  XStoreName(display_, cover_, "MURAL lock");
-  XMapRaised(display_, cover_);
+  screen.cover = XCreateWindow(display_, screen.root, 0, 0, unsigned(screen.width),
+                               unsigned(screen.height), 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask,
+                               &attributes);
+  XStoreName(display_, screen.cover, "MURAL lock");
+  XMapRaised(display_, screen.cover);
   restack_ = true;
 }
 
 // The cover follows the root window's size, which is the screen's.
-void LockScreen::FitCover(int width, int height) {
-  width_ = width;
-  height_ = height;
-  XMoveResizeWindow(display_, cover_, 0, 0, unsigned(width_), unsigned(height_));
+void LockScreen::FitCover(Screen& screen, int width, int height) {
+  screen.width = width;
+  screen.height = height;
+  XMoveResizeWindow(display_, screen.cover, 0, 0, unsigned(width), unsigned(height));
   restack_ = true;
+}
+
+LockScreen::Screen* LockScreen::ScreenWithRoot(Window root) {
+  for (int i = 0; i < screenCount_; ++i)
+    if (screens_[i].root == root) return &screens_[i];
+  return nullptr;
+}
+
+LockScreen::Screen* LockScreen::ScreenWithCover(Window cover) {
+  for (int i = 0; i < screenCount_; ++i)
+    if (screens_[i].cover == cover) return &screens_[i];
+  return nullptr;
 }
 
 bool LockScreen::TakeGrabs() {
   // On the root window, which can never become unviewable: a grab on the
-  // cover would end the moment another client unmapped it.
-  if (!keyboard_) {
-    keyboard_ = XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
-                GrabSuccess;
-    // Taken late, with a window of the child up: the grab told that window
-    // it lost the focus, and its toolkit would give keys to no control. The
-    // focus goes away and back, which tells it that it has it again.
-    if (keyboard_ && focused_ != 0) {
-      XSetInputFocus(display_, cover_, RevertToPointerRoot, CurrentTime);
-      XSetInputFocus(display_, focused_, RevertToPointerRoot, CurrentTime);
-    }
+  // cover would end the moment another client unmapped it. Asked again
+  // while held, a grab of our own only changes into the same grab.
+  const bool hadKeyboard = keyboard_;
+  keyboard_ = XGrabKeyboard(display_, home_->root, False, GrabModeAsync, GrabModeAsync,
+                            CurrentTime) == GrabSuccess;
+  // Taken late, with a window of the child up: the grab told that window
+  // it lost the focus, and its toolkit would give keys to no control. The
+  // focus goes away and back, which tells it that it has it again.
+  if (keyboard_ && !hadKeyboard && focused_ != 0) {
+    XSetInputFocus(display_, home_->cover, RevertToPointerRoot, CurrentTime);
+    FocusHome();
   }
   // No cursor of the grab's own: over the cover its blank one shows, over the
-  // child's windows theirs.
-  if (!pointer_)
-    pointer_ = XGrabPointer(display_, root_, False, kPointerEvents, GrabModeAsync, GrabModeAsync,
-                            None, None, CurrentTime) == GrabSuccess;
+  // child's windows theirs. Confined to the home screen's root window (which
+  // is never unmapped either), the pointer stays where the child's windows
+  // are; one that went to another screen while the grab was broken is
+  // brought back.
+  pointer_ = XGrabPointer(display_, home_->root, False, kPointerEvents, GrabModeAsync,
+                          GrabModeAsync, home_->root, None, CurrentTime) == GrabSuccess;
   XFlush(display_);
   return HoldsGrabs();
 }
@@ -93,14 +156,13 @@ void LockScreen::SetChildWindows(const std::uint32_t* windows, unsigned count) {
   childCount_ = count < unsigned(kMaxWindows) ? count : unsigned(kMaxWindows);
   for (unsigned i = 0; i < childCount_; ++i) children_[i] = windows[i];
   const Window top = childCount_ ? children_[childCount_ - 1] : 0;
-  if (top != 0 && top != focused_) {
-    // The focus only says which of the child's windows its toolkit gives the
-    // keys to; the keys themselves come here, through the grab.
-    XSetInputFocus(display_, top, RevertToPointerRoot, CurrentTime);
-  }
+  // The focus only says which of the child's windows its toolkit gives the
+  // keys to; the keys themselves come here, through the grab.
+  const bool moved = top != focused_;
   focused_ = top;
+  if (moved) FocusHome();
   restack_ = true;
-  KeepCoverOnTop();
+  KeepCoversOnTop();
   ForwardHeldKeys();
   XFlush(display_);
 }
@@ -111,13 +173,18 @@ bool LockScreen::IsChildWindow(Window window) const {
   return false;
 }
 
+// The child's window that takes input, or the home cover when none is up.
+void LockScreen::FocusHome() {
+  XSetInputFocus(display_, focused_ ? focused_ : home_->cover, RevertToPointerRoot, CurrentTime);
+}
+
 void LockScreen::HandleEvents() {
   // Answers read from the server bring the events that came before them
   // into Xlib's queue, where poll on the connection does not see them: go
   // on until the queue is empty.
   do {
     HandleQueuedEvents();
-    KeepCoverOnTop();
+    KeepCoversOnTop();
     XFlush(display_);
   } while (XQLength(display_) > 0);
 }
@@ -126,69 +193,97 @@ void LockScreen::HandleQueuedEvents() {
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
-    if (randrEvent_ >= 0 && event.type == randrEvent_ + RRScreenChangeNotify) {
-      XRRUpdateConfiguration(&event);
-      const auto& change = reinterpret_cast<const XRRScreenChangeNotifyEvent&>(event);
-      const bool turned = change.rotation & (RR_Rotate_90 | RR_Rotate_270);
-      FitCover(turned ? change.height : change.width, turned ? change.width : change.height);
-      continue;
-    }
-    switch (event.type) {
-      case KeyPress:
-      case KeyRelease:
-      case ButtonPress:
-      case ButtonRelease:
-      case MotionNotify:
-        Forward(event);
-        break;
-      case ConfigureNotify:
-        if (event.xconfigure.window == root_) {
-          FitCover(event.xconfigure.width, event.xconfigure.height);
-        } else if (event.xconfigure.window == cover_ &&
-                   (event.xconfigure.x != 0 || event.xconfigure.y != 0 ||
-                    event.xconfigure.width != width_ || event.xconfigure.height != height_)) {
-          XMoveResizeWindow(display_, cover_, 0, 0, unsigned(width_), unsigned(height_));
-        }
-        restack_ = true;
-        break;
-      case UnmapNotify:
-        if (event.xunmap.window == cover_) XMapRaised(display_, cover_);
-        restack_ = true;
-        break;
-      case ReparentNotify:
-        if (event.xreparent.window == cover_ && event.xreparent.parent != root_)
-          XReparentWindow(display_, cover_, root_, 0, 0);
-        restack_ = true;
-        break;
-      case DestroyNotify:
-        if (event.xdestroywindow.window == cover_) MakeCover();
-        break;
-      case MapNotify:
-      case CirculateNotify:
-      case VisibilityNotify:
-        restack_ = true;
-        break;
-      default:
-        break;
-    }
+    HandleEvent(event);
   }
+}
+
+void LockScreen::HandleEvent(XEvent& event) {
+  if (randrEvent_ >= 0 && event.type == randrEvent_ + RRScreenChangeNotify) {
+    XRRUpdateConfiguration(&event);
+    const auto& change = reinterpret_cast<const XRRScreenChangeNotifyEvent&>(event);
+    const bool turned = change.rotation & (RR_Rotate_90 | RR_Rotate_270);
+    if (Screen* screen = ScreenWithRoot(change.root))
+      FitCover(*screen, turned ? change.height : change.width, turned ? change.width : change.height);
+    return;
+  }
+  switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+      Forward(event);
+      break;
+    // A grab of ours ended without our asking (ours end only in Release):
+    // it is asked for again before anything else is done.
+    case FocusIn:
+    case FocusOut:
+      if (event.xfocus.mode == NotifyUngrab && event.xfocus.window == home_->root) keyboard_ = false;
+      break;
+    case EnterNotify:
+    case LeaveNotify:
+      if (event.xcrossing.mode == NotifyUngrab && event.xcrossing.window == home_->root) pointer_ = false;
+      break;
+    case ConfigureNotify: {
+      const XConfigureEvent& e = event.xconfigure;
+      if (Screen* screen = ScreenWithRoot(e.window)) {
+        FitCover(*screen, e.width, e.height);
+      } else if (Screen* covered = ScreenWithCover(e.window)) {
+        if (e.x != 0 || e.y != 0 || e.width != covered->width || e.height != covered->height)
+          XMoveResizeWindow(display_, covered->cover, 0, 0, unsigned(covered->width),
+                            unsigned(covered->height));
+      }
+      restack_ = true;
+      break;
+    }
+    case UnmapNotify:
+      if (Screen* screen = ScreenWithCover(event.xunmap.window)) {
+        XMapRaised(display_, screen->cover);
+        if (screen == home_) FocusHome();  // the focus went with it
+      }
+      restack_ = true;
+      break;
+    case ReparentNotify:
+      if (Screen* screen = ScreenWithCover(event.xreparent.window))
+        if (event.xreparent.parent != screen->root)
+          XReparentWindow(display_, screen->cover, screen->root, 0, 0);
+      restack_ = true;
+      break;
+    case DestroyNotify:
+      if (Screen* screen = ScreenWithCover(event.xdestroywindow.window)) {
+        MakeCover(*screen);
+        if (screen == home_) FocusHome();
+      }
+      break;
+    case MapNotify:
+    case CirculateNotify:
+    case VisibilityNotify:
+      restack_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void LockScreen::KeepCoversOnTop() {
+  if (!restack_) return;
+  restack_ = false;
+  for (int i = 0; i < screenCount_; ++i) KeepCoverOnTop(screens_[i]);
 }
 
 // Above the cover only the child's windows, and all of them: whatever else
 // got there is put back beneath it, and a window of the child that got
 // beneath it (mapped before the child named it, say) is raised. When the
 // stacking cannot be read, this is done anyway.
-void LockScreen::KeepCoverOnTop() {
-  if (!restack_) return;
-  restack_ = false;
+void LockScreen::KeepCoverOnTop(const Screen& screen) {
   Window rootReturn = 0, parentReturn = 0;
   Window* stack = nullptr;
   unsigned count = 0;
   bool wrong = true;
-  if (XQueryTree(display_, root_, &rootReturn, &parentReturn, &stack, &count) != 0) {
+  if (XQueryTree(display_, screen.root, &rootReturn, &parentReturn, &stack, &count) != 0) {
     unsigned i = 0;
     bool childBeneath = false;
-    while (i < count && stack[i] != cover_) childBeneath |= IsChildWindow(stack[i++]);
+    while (i < count && stack[i] != screen.cover) childBeneath |= IsChildWindow(stack[i++]);
     if (i < count) {
       wrong = childBeneath;
       for (++i; i < count; ++i)
@@ -197,7 +292,7 @@ void LockScreen::KeepCoverOnTop() {
     if (stack) XFree(stack);
   }
   if (!wrong) return;
-  XRaiseWindow(display_, cover_);
+  XRaiseWindow(display_, screen.cover);
   for (unsigned i = 0; i < childCount_; ++i) XRaiseWindow(display_, children_[i]);
 }
 
@@ -215,13 +310,13 @@ void LockScreen::Forward(XEvent& event) {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display_, &focus, &revert);
-    if (focus != focused_) XSetInputFocus(display_, focused_, RevertToPointerRoot, CurrentTime);
+    if (focus != focused_) FocusHome();
   }
   // Key, button and motion events share their first fields.
   XKeyEvent& e = event.xkey;
   int x = 0, y = 0;
   Window child = 0;
-  XTranslateCoordinates(display_, root_, focused_, e.x_root, e.y_root, &x, &y, &child);
+  XTranslateCoordinates(display_, home_->root, focused_, e.x_root, e.y_root, &x, &y, &child);
   e.window = focused_;
   e.subwindow = None;
   e.x = x;
@@ -244,7 +339,9 @@ void LockScreen::Release() {
   XUngrabKeyboard(display_, CurrentTime);
   XUngrabPointer(display_, CurrentTime);
   keyboard_ = pointer_ = false;
-  XDestroyWindow(display_, cover_);
+  for (int i = 0; i < screenCount_; ++i) XDestroyWindow(display_, screens_[i].cover);
+  // A window that is gone or unmapped by now refuses it, which is harmless.
+  XSetInputFocus(display_, focusBefore_, revertBefore_, CurrentTime);
   XSync(display_, False);
 }
 

@@ -1,9 +1,14 @@
-// The guard's hold on the display: a black override-redirect window over the
-// whole root window, kept mapped, on top and as large as the root window
-// whatever other clients do; the keyboard and pointer grabs on the root
-// window; and the input those grabs bring in, passed on to the one window of
-// the child that takes it. Everything is made in Open; nothing is allocated
-// afterwards.
+// The guard's hold on the display: on every X screen of it, a black
+// override-redirect window over the whole root window, kept mapped, on top
+// and as large as the root window whatever other clients do; the keyboard
+// and pointer grabs, on the root window of the screen the pointer was on at
+// the start (the home screen), with the pointer kept on that screen; and the
+// input those grabs bring in, passed on to the one window of the child that
+// takes it. The child runs on the home screen (its DISPLAY names it), so its
+// prompt is always where the pointer is. A grab that is lost (the server's
+// grab-break key) is taken back as soon as the server says so, and checked
+// for at every TakeGrabs anyway. Everything is made in Open; nothing is
+// allocated afterwards.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -14,12 +19,18 @@ namespace guard {
 
 class LockScreen {
  public:
-  // Connects to $DISPLAY and maps the cover. False: no display to lock.
+  // Connects to $DISPLAY, maps the covers and gives the keyboard focus to
+  // the home screen's cover; sets DISPLAY to the home screen for the
+  // children. False: no display to lock.
   bool Open();
   int ConnectionFd() const { return ConnectionNumber(display_); }
 
-  // Tries for the grabs that are not held yet; true when both are held.
+  // Asks for both grabs, held or not: one this client still holds stays as
+  // it is, one that was broken is taken back unless another client holds it
+  // now. True when both are held.
   bool TakeGrabs();
+  // As far as the server has told: a grab it said was broken counts as lost
+  // at once, one broken without a word only at the next TakeGrabs.
   bool HoldsGrabs() const { return keyboard_ && pointer_; }
 
   // The child's windows to keep above the cover, bottom first; input goes to
@@ -32,23 +43,39 @@ class LockScreen {
   // polling the connection does not see them.
   bool HasQueuedEvents() const { return XQLength(display_) > 0; }
 
-  // Lets go of the grabs and takes the cover down.
+  // Lets go of the grabs, takes the covers down and gives the focus back to
+  // the window that had it at the start.
   void Release();
 
  private:
-  void MakeCover();
-  void FitCover(int width, int height);
+  static constexpr int kMaxScreens = 8;
+
+  struct Screen {
+    Window root = 0;
+    Window cover = 0;
+    Cursor blank = 0;
+    int width = 0, height = 0;
+  };
+
+  void MakeCover(Screen& screen);
+  void FitCover(Screen& screen, int width, int height);
+  Screen* ScreenWithRoot(Window root);
+  Screen* ScreenWithCover(Window cover);
   void HandleQueuedEvents();
-  void KeepCoverOnTop();
+  void HandleEvent(XEvent& event);
+  void KeepCoversOnTop();
+  void KeepCoverOnTop(const Screen& screen);
   bool IsChildWindow(Window window) const;
+  void FocusHome();
   void Forward(XEvent& event);
   void ForwardHeldKeys();
 
   Display* display_ = nullptr;
-  Window root_ = 0;
-  Window cover_ = 0;
-  Cursor blank_ = 0;
-  int width_ = 0, height_ = 0;
+  Screen screens_[kMaxScreens] = {};
+  int screenCount_ = 0;
+  Screen* home_ = nullptr;  // where the grabs, the pointer and the child are
+  Window focusBefore_ = 0;
+  int revertBefore_ = RevertToPointerRoot;
   bool keyboard_ = false, pointer_ = false;
   bool restack_ = false;
   int randrEvent_ = -1;  // the first event number of RandR, -1 without it

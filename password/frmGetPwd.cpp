@@ -2,8 +2,8 @@
 
 #include "password/frmPwdBad.h"
 #include "platform/forms/classic_look.h"
-#include "platform/password_hash.h"
 #include "platform/lock/sysmodal.h"
+#include "platform/password_hash.h"
 #include "startup/globals.h"
 #include "startup/helpers.h"
 #include "startup/settings.h"

@@ -109,6 +109,9 @@ void Main(const std::string& commandLine) {
   const bool becomesGuard = !hosted && locks && !platform::UnderLockGuard();
   // The toolkit takes a while to start: the saver's picture is read meanwhile.
   if (!setup && !becomesGuard) Step(frmShow::ReadPictureAhead);
+  // A saver that neither locks nor draws in a host's window puts its first
+  // picture on the screen before the toolkit has even started.
+  if (!setup && !hosted && !locks) Step(frmShow::ShowFirstFrameEarly);
   platform::Application::Start();
 
   if (setup) {

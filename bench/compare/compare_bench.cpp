@@ -25,8 +25,8 @@
 #include <map>
 #include <thread>
 
-#include "tests/support/mixed_metafile.h"
 #include "e2e.h"
+#include "tests/support/mixed_metafile.h"
 
 // After the harness: Xlib's macros clash with gtest's names.
 #include <X11/Xlib.h>

@@ -15,40 +15,31 @@ constexpr QRgb kBlack = 0xff000000;
 // piece of one row.
 constexpr std::size_t kPieceBytes = 256 * 1024;
 
-// Converts `count` pixels of file bytes `in` into `out`.
-class RowConverter {
- public:
-  explicit RowConverter(const BitmapHeader& h) : bytesPerPixel_(h.bitsPerPixel / 8) {
-    if (h.bitsPerPixel == 8) {
-      palette_.fill(kBlack);  // indices beyond the table are black
-      std::copy_n(h.palette.begin(), std::min<std::size_t>(h.palette.size(), 256), palette_.begin());
-    }
-  }
-  int bytesPerPixel() const { return bytesPerPixel_; }
-
-  void operator()(const uint8_t* in, QRgb* out, std::size_t count) const {
-    switch (bytesPerPixel_) {
-      case 1:
-        for (std::size_t x = 0; x < count; ++x) out[x] = palette_[in[x]];
-        break;
-      case 3:
-        for (std::size_t x = 0; x < count; ++x, in += 3)
-          out[x] = kBlack | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
-        break;
-      case 4:
-        // Blue, green, red and an unused byte: the unused byte becomes opaque.
-        std::memcpy(out, in, count * 4);
-        for (std::size_t x = 0; x < count; ++x) out[x] |= kBlack;
-        break;
-    }
-  }
-
- private:
-  int bytesPerPixel_;
-  std::array<QRgb, 256> palette_{};
-};
-
 }  // namespace
+
+DirectRowConverter::DirectRowConverter(const BitmapHeader& h) : bytesPerPixel_(h.bitsPerPixel / 8) {
+  if (h.bitsPerPixel == 8) {
+    palette_.fill(kBlack);  // indices beyond the table are black
+    std::copy_n(h.palette.begin(), std::min<std::size_t>(h.palette.size(), 256), palette_.begin());
+  }
+}
+
+void DirectRowConverter::operator()(const uint8_t* in, QRgb* out, std::size_t count) const {
+  switch (bytesPerPixel_) {
+    case 1:
+      for (std::size_t x = 0; x < count; ++x) out[x] = palette_[in[x]];
+      break;
+    case 3:
+      for (std::size_t x = 0; x < count; ++x, in += 3)
+        out[x] = kBlack | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+      break;
+    case 4:
+      // Blue, green, red and an unused byte: the unused byte becomes opaque.
+      std::memcpy(out, in, count * 4);
+      for (std::size_t x = 0; x < count; ++x) out[x] |= kBlack;
+      break;
+  }
+}
 
 bool HasDirectRows(const BitmapHeader& h) {
   using C = BitmapHeader::Compression;
@@ -68,7 +59,7 @@ constexpr unsigned kMostBands = 8;
 // Decodes file rows [first, end) of a bitmap into `image`, whose rows are
 // already allocated; false on a read error. Where the file ends early (it
 // shrank after it was measured), the rest of the band is black.
-bool DecodeBand(const BitmapHeader& h, const FileReader& read, const RowConverter& convert, QImage& image,
+bool DecodeBand(const BitmapHeader& h, const FileReader& read, const DirectRowConverter& convert, QImage& image,
                 int first, int end) {
   const std::size_t rowBytes = static_cast<std::size_t>(h.rowBytes);
   const std::size_t pixelBytes = static_cast<std::size_t>(h.width) * convert.bytesPerPixel();
@@ -126,7 +117,7 @@ bool DecodeBand(const BitmapHeader& h, const FileReader& read, const RowConverte
 QImage DecodeDirectRows(const BitmapHeader& h, const FileReader& read) {
   QImage image(h.width, h.height, QImage::Format_RGB32);
   if (image.isNull()) return {};
-  const RowConverter convert(h);
+  const DirectRowConverter convert(h);
   image.bits();  // the picture's own rows, before the bands share them
 
   const std::size_t pictureBytes = std::size_t(image.sizeInBytes());

@@ -7,6 +7,7 @@
 #include "platform/bitmap/header.h"
 
 #include <QImage>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,20 @@ namespace platform {
 // or 24 or 32 bits with 8-bit red, green and blue in the usual places and no
 // alpha, uncompressed.
 bool HasDirectRows(const BitmapHeader& header);
+
+// Converts the file's pixels of one row of such a bitmap into RGB32
+// (0xffRRGGBB); palette indices beyond the colour table are black.
+class DirectRowConverter {
+ public:
+  explicit DirectRowConverter(const BitmapHeader& header);
+  int bytesPerPixel() const { return bytesPerPixel_; }
+  // Converts `count` pixels of file bytes `in` into `out`.
+  void operator()(const uint8_t* in, QRgb* out, std::size_t count) const;
+
+ private:
+  int bytesPerPixel_;
+  std::array<QRgb, 256> palette_{};
+};
 
 // Reads up to `bytes` of the file from `offset` into `buffer`; returns how
 // many it read (fewer only where the file ends), nullopt on a read error.

@@ -183,4 +183,11 @@ void TakeFocusBack(unsigned long window) {
   XFlush(dpy);
 }
 
+void UnmapAtOnce(unsigned long window) {
+  ::Display* dpy = XDisplay();
+  if (!dpy || window == 0) return;
+  XUnmapWindow(dpy, static_cast<Window>(window));
+  XFlush(dpy);
+}
+
 }  // namespace platform

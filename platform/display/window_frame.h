@@ -48,4 +48,10 @@ void KeepWindowsUnrolled();
 // program's focus change, and the server ignores such a request.
 void TakeFocusBack(unsigned long window);
 
+// Takes the window off the screen now: the request is sent at once, ahead
+// of anything the program does next. For a program about to end, whose
+// windows the server would otherwise take down only with the rest of its
+// resources (at 4K that is a frame or two later).
+void UnmapAtOnce(unsigned long window);
+
 }  // namespace platform

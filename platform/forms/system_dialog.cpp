@@ -1,8 +1,8 @@
 #include "platform/forms/system_dialog.h"
 
+#include "platform/display/screen.h"
 #include "platform/forms/classic_look.h"
 #include "platform/forms/qt_support.h"
-#include "platform/display/screen.h"
 
 #include <algorithm>
 

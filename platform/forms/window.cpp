@@ -2,12 +2,14 @@
 
 #include "platform/app.h"
 #include "platform/clock.h"
+#include "platform/display/early_frame.h"
+#include "platform/display/early_frame_handover.h"
+#include "platform/display/host_window.h"
+#include "platform/display/window_frame.h"
 #include "platform/forms/button.h"
 #include "platform/forms/qt_support.h"
 #include "platform/forms/timer.h"
-#include "platform/display/host_window.h"
 #include "platform/lock/guard.h"
-#include "platform/display/window_frame.h"
 
 #include <QPushButton>
 #include <QApplication>
@@ -158,6 +160,8 @@ void Window::ShowModal() {
     }
   }
   Form_Shown();
+  // A key pressed on the picture put up before the toolkit started.
+  if (keyBeforeShown_ && KeyDown && !unloaded_) KeyDown(0, 0);
   platform::GetClock().RunUntil([this] { return unloaded_; });
 }
 
@@ -177,6 +181,7 @@ void Window::Show() {
     }
   }
   PrepareFrame(true);
+  keyBeforeShown_ = screenSurface_ && platform::ReplaceEarlyFrameWhenPainted(w);
   w->show();
   w->raise();
   w->activateWindow();
@@ -186,7 +191,12 @@ void Window::Unload() {
   if (!loaded_ || unloaded_) return;
   unloaded_ = true;
   Form_Unload();
-  if (endsProgram_) platform::EndProgram();
+  if (endsProgram_) {
+    // The window leaves the screen before the process ends, not when the
+    // server gets round to the ended program's resources.
+    if (widget() && widget()->testAttribute(Qt::WA_WState_Created)) platform::UnmapAtOnce(Handle());
+    platform::EndProgram();
+  }
   for (Timer* t : timers_) t->Stop();
   loaded_ = false;
   ReleaseInput();
@@ -194,6 +204,7 @@ void Window::Unload() {
     frameAt_ = {w->x(), w->y()};  // a frame the user moved is shown there again
     w->hide();
   }
+  platform::TakeDownEarlyFrame();  // a window closed before it painted
   // The keyboard goes back to the window this one was shown over (on a bare
   // server nobody else would give it back).
   if (owner_ && !owner_->unloaded_ && owner_->widget() && owner_->widget()->isVisible())

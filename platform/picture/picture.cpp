@@ -85,4 +85,10 @@ std::optional<PlainBitmap> LoadPlainBitmapFile(std::string_view winPath) {
   return PlainBitmap{DecodePlainBitmap(*opened), opened->file.identity()};
 }
 
+std::optional<OpenedPlainBitmap> OpenPlainBitmapFile(std::string_view winPath) {
+  std::optional<OpenedPicture> opened = OpenPicture(winPath);
+  if (!opened || !opened->plainBitmap) return std::nullopt;
+  return OpenedPlainBitmap{std::move(opened->file), std::move(*opened->plainBitmap)};
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 // malformed file is simply "cannot be loaded", never a crash.
 #pragma once
 
+#include "platform/bitmap/header.h"
 #include "platform/host_file.h"
 
 #include <QByteArray>
@@ -44,5 +45,13 @@ struct PlainBitmap {
 // be done while the toolkit starts. nullopt for any other file, and when the
 // file cannot be read (its load proper says what it is).
 std::optional<PlainBitmap> LoadPlainBitmapFile(std::string_view winPath);
+
+// The same kind of bitmap file opened, with its checked header, for a reader
+// that takes its rows itself; nullopt for any other file.
+struct OpenedPlainBitmap {
+  RegularFile file;
+  BitmapHeader header;
+};
+std::optional<OpenedPlainBitmap> OpenPlainBitmapFile(std::string_view winPath);
 
 }  // namespace platform

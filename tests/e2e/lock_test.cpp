@@ -16,8 +16,10 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -72,15 +74,25 @@ struct Attack {
   std::function<void(Lock&)> run;
   bool sound = false;         // the saver plays a 3-second sound with its picture
   std::function<void(Lock&)> before = {};  // runs before the lock starts
+  bool twoScreens = false;    // the display has a second X screen, with a stand-in of its own
+  bool withoutGuard = false;  // a copy of the program runs, with no lock guard beside it
   friend void PrintTo(const Attack& a, std::ostream* out) { *out << a.name; }
 };
 
 class Lock : public e2e::Test,
              public ::testing::WithParamInterface<std::tuple<Attack, bool>> {
  public:
-  Lock() : e2e::Test(e2e::ScreenSize{1280, 1024}) {}
+  Lock()
+      : e2e::Test(e2e::ScreenSize{1280, 1024},
+                  std::get<0>(GetParam()).twoScreens ? e2e::ScreenSize{800, 600} : e2e::ScreenSize{0, 0}) {
+    if (display.screenCount() > 1) {
+      secondStandIn = std::make_unique<e2e::StandIn>(display, kStandInGrey, 1);
+      standIn.focus();
+    }
+  }
   using e2e::Test::display;
   using e2e::Test::sandbox;
+  using e2e::Test::standIn;
   using e2e::Test::start;
 
   void SetUp() override {
@@ -100,7 +112,13 @@ class Lock : public e2e::Test,
                            {"SoundName", "three.wav"}});
     visible = display.screen();
     if (attack.before) attack.before(*this);
-    mural = &start({"/S"});
+    std::filesystem::path executable;
+    if (attack.withoutGuard) {
+      executable = sandbox.root() / "alone" / "mural";
+      std::filesystem::create_directories(executable.parent_path());
+      std::filesystem::copy_file(MURAL_EXE, executable);
+    }
+    mural = &start({"/S"}, {}, {}, -1, executable);
     ASSERT_TRUE(e2e::WaitUntil([&] { return saverShown(); }, kShowTimeout)) << "no saver";
   }
 
@@ -200,11 +218,15 @@ class Lock : public e2e::Test,
     EXPECT_EQ(mural->waitForExit(15s), 0);
     EXPECT_TRUE(e2e::WaitUntil([&] { return GroupGone(mural->pid()); })) << "a process outlived the lock";
     EXPECT_EQ(standIn.keyPresses(), std::vector<std::string>{}) << "keys reached the desktop";
+    if (secondStandIn) {
+      EXPECT_EQ(secondStandIn->keyPresses(), std::vector<std::string>{}) << "keys reached the second screen";
+    }
   }
 
   e2e::Process* mural = nullptr;
   e2e::Process* setupDialog = nullptr;  // a setup dialog the attack left open
   e2e::Rect visible;  // the screen as large as it is now
+  std::unique_ptr<e2e::StandIn> secondStandIn;  // on the second X screen, when there is one
 };
 
 void KillChild(Lock& t, int signal, bool atPrompt) {
@@ -356,6 +378,58 @@ void KeysDuringASound(Lock& t) {
   t.display.key("r t y");
 }
 
+// XGrabPointer on the root window from the harness's own connection; a
+// grab that succeeds is released at once.
+bool PointerFree(Lock& t) {
+  ::Display* x = t.display.connection();
+  const int status = XGrabPointer(x, DefaultRootWindow(x), False, 0, GrabModeAsync, GrabModeAsync,
+                                  None, None, CurrentTime);
+  if (status == GrabSuccess) XUngrabPointer(x, CurrentTime);
+  XSync(x, False);
+  return status == GrabSuccess;
+}
+
+// The server's grab-break key (a keyboard map option) ends every grab. Both
+// come back, and the desktop's window, focused again, gets no key; also
+// when the key is pressed again once a new child is up.
+void GrabsBroken(Lock& t, bool childKilled) {
+  ASSERT_EQ(e2e::RunCommand({"setxkbmap", "-option", "grab:break_actions"}, {{"DISPLAY", t.display.name()}}), 0);
+  t.openPrompt();
+  for (int round = 0; round < (childKilled ? 2 : 1); ++round) {
+    if (round == 1) {
+      const pid_t old = t.child();
+      kill(old, SIGKILL);
+      t.expectRestarted(old);
+    }
+    t.display.key("XF86Ungrab");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !t.display.canGrabKeyboard() && !PointerFree(t); }))
+        << "the grabs were not taken back";
+    t.standIn.focus();
+    t.display.type("leak");
+  }
+}
+
+// A display of two X screens: the second is black too, the pointer cannot
+// be moved to it, and its window, focused, gets no key.
+void SecondScreen(Lock& t) {
+  t.openPrompt();
+  const e2e::Rect second = t.display.screen(1);
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    return t.display.capture(second, 1).count(kBlack) == long(second.width) * second.height;
+  })) << "the second screen is not black";
+  t.display.xdotool({"mousemove", "--screen", "1", "100", "100"});
+  EXPECT_EQ(t.display.pointerScreen(), 0) << "the pointer left the prompt's screen";
+  t.secondStandIn->focus();
+  t.display.type("leak");
+}
+
+// Not an attack: a copy of the program with no lock guard beside it (a
+// broken install) locks by itself, and says so.
+void WithoutTheGuard(Lock& t) {
+  EXPECT_NE(t.mural->output().find("cannot start the lock guard"), std::string::npos) << t.mural->output();
+  EXPECT_FALSE(t.window("MURAL lock")) << "a lock guard runs after all";
+}
+
 // Not an attack: the keys the guard passes on work the prompt as ever. Tab
 // twice reaches Cancel, and Return presses it.
 void TabAndReturnPressCancel(Lock& t) {
@@ -407,6 +481,10 @@ const Attack kAttacks[] = {
     {"OutOfMemoryLoadingThePicture", OutOfMemoryLoadingThePicture},
     {"KeysDuringAThreeSecondSound", KeysDuringASound, true},
     {"SetupDialogOpen", SecondLockWhileTheSetupDialogIsOpen, false, OpenSetupDialog},
+    {"GrabsBrokenByTheServersKey", [](Lock& t) { GrabsBroken(t, false); }},
+    {"GrabsBrokenAgainAfterAChildRestart", [](Lock& t) { GrabsBroken(t, true); }},
+    {.name = "TwoXScreens", .run = SecondScreen, .twoScreens = true},
+    {.name = "WithoutTheGuardBinary", .run = WithoutTheGuard, .withoutGuard = true},
 };
 
 TEST_P(Lock, HoldsUntilTheRightPassword) {
@@ -475,6 +553,42 @@ TEST_P(LockPrompt, IsCentredOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, LockPrompt, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Openbox" : "BareServer"; });
+
+// On a display of two X screens the saver and the prompt show on the screen
+// the pointer is on, here the second, and the first stays black.
+class LockOnTwoScreens : public e2e::Test {
+ public:
+  LockOnTwoScreens() : e2e::Test(e2e::ScreenSize{1024, 768}, e2e::ScreenSize{800, 600}) {}
+};
+
+TEST_F(LockOnTwoScreens, ShowsThePromptOnTheScreenOfThePointer) {
+  const e2e::StandIn second(display, kStandInGrey, 1);
+  constexpr e2e::Rgb kGreen{0, 200, 0};  // not the prompt's red
+  sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kGreen);
+  sandbox.writeSettings({{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
+                         {"GFile", "show.bmp"},
+                         {"PwdEnabled", "-1"},
+                         {"PwdCurrent", kPassword}});
+  display.xdotool({"mousemove", "--screen", "1", "400", "300"});
+  ASSERT_EQ(display.pointerScreen(), 1);
+  e2e::Process& mural = start({"/S"});
+  const auto count = [&](e2e::Rgb colour, int screen) {
+    return display.capture(display.screen(screen), screen).count(colour);
+  };
+  const auto blackFirst = [&] { return count(kBlack, 0) == long(display.width()) * display.height(); };
+  ASSERT_TRUE(e2e::WaitUntil([&] { return count(kGreen, 1) == kPicture * kPicture; }, kShowTimeout))
+      << "no saver on the second screen";
+  EXPECT_TRUE(blackFirst()) << "the first screen is not black at the saver";
+  std::this_thread::sleep_for(1500ms);  // past the forgiven first movement
+  display.key("a");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return count(kRed, 1) > 1000; }, kShowTimeout))
+      << "no prompt on the second screen";
+  EXPECT_TRUE(blackFirst()) << "the first screen is not black at the prompt";
+  display.type(kPassword);
+  display.key("Return");
+  EXPECT_EQ(mural.waitForExit(15s), 0);
+  EXPECT_EQ(standIn.keyPresses(), std::vector<std::string>{});
+}
 
 // xss-lock --transfer-sleep-lock: the descriptor it passes holds off the
 // system's sleep, and is closed only once the screen is locked.

@@ -227,6 +227,62 @@ TEST_F(Saver, StartsNoMessageBusOfItsOwn) {
   EXPECT_TRUE(started.empty()) << "the saver started a session bus: " << started.front();
 }
 
+// --- the first frame before the toolkit --------------------------------------
+
+// The toolkit's display plugin held back by a preloaded library: the saver
+// stays at the start of its toolkit for this long.
+constexpr auto kToolkitHeldBack = 3000ms;
+
+class EarlyFrame : public Saver {
+ protected:
+  // A picture of odd sizes: placed in twips, each half on its own, it starts
+  // at 496,376 (not at 495,375, where halving pixels would put it).
+  static constexpr int kLeft = 496, kTop = 376, kWidth = 33, kHeight = 17;
+
+  e2e::Process& startHeldBack() {
+    pictureSettings(kWidth, kHeight);
+    e2e::Process& mural =
+        start({"/S"}, {{"LD_PRELOAD", SLOW_LIBRARY_PRELOAD},
+                       {"MURAL_SLOW_LIBRARY", "qxcb"},
+                       {"MURAL_SLOW_LIBRARY_MS", std::to_string(kToolkitHeldBack.count())},
+                       // The sanitizer build lets the preloaded library come first.
+                       {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+    started = e2e::Clock::now();
+    return mural;
+  }
+  bool pictureOnBlack() const { return blackScreen() && pictureShownAt(kLeft, kTop, kWidth, kHeight); }
+
+  e2e::Clock::time_point started;
+};
+
+TEST_F(EarlyFrame, ThePictureIsUpBeforeTheToolkitAndStaysPutWhileTheWindowTakesOver) {
+  e2e::Process& mural = startHeldBack();
+  ASSERT_TRUE(e2e::WaitUntil([&] { return pictureOnBlack(); }, kShowTimeout));
+  ASSERT_LT(e2e::Clock::now() - started, kToolkitHeldBack) << "the picture waited for the toolkit";
+  EXPECT_FALSE(display.canGrabKeyboard()) << "the picture is up but the keyboard is free";
+  // Through the toolkit's start and the window's first paint the screen
+  // shows the same, never black or the desktop in between.
+  int looks = 0;
+  while (e2e::Clock::now() - started < kToolkitHeldBack + 2s) {
+    ASSERT_TRUE(pictureOnBlack()) << "the screen changed after " << looks << " looks";
+    ++looks;
+  }
+  EXPECT_FALSE(display.canGrabKeyboard()) << "the window did not take the keyboard over";
+  ASSERT_TRUE(mural.running());
+  ASSERT_TRUE(display.key("a"));
+  EXPECT_EQ(mural.waitForExit(3s), 0);
+  EXPECT_TRUE(standIn.keyPresses().empty());
+}
+
+TEST_F(EarlyFrame, AKeyOnThePictureBeforeTheToolkitEndsTheSaverAndNeverReachesTheDesktop) {
+  e2e::Process& mural = startHeldBack();
+  ASSERT_TRUE(e2e::WaitUntil([&] { return pictureOnBlack(); }, kShowTimeout));
+  ASSERT_TRUE(display.key("a"));
+  ASSERT_LT(e2e::Clock::now() - started, kToolkitHeldBack) << "the key came after the toolkit";
+  EXPECT_EQ(mural.waitForExit(kToolkitHeldBack + kShowTimeout), 0);
+  EXPECT_TRUE(standIn.keyPresses().empty());
+}
+
 // --- two monitors ------------------------------------------------------------
 
 // Splits the X screen into two RandR monitors, side by side, the left one

@@ -244,7 +244,8 @@ bool IsFree(int display) {
 
 }  // namespace
 
-Display::Display(int width, int height) : width_(width), height_(height) {
+Display::Display(int width, int height, int secondWidth, int secondHeight)
+    : width_(width), height_(height), secondWidth_(secondWidth), secondHeight_(secondHeight) {
   InstallXErrorHandler();
   // The server's complaints go to an unlinked file, shown if it fails to start.
   char logName[] = "/tmp/mural-e2e-xvfb-XXXXXX";
@@ -263,6 +264,9 @@ Display::Display(int width, int height) : width_(width), height_(height) {
     spawn.argv = {"Xvfb", ":" + std::to_string(candidate), "-screen", "0",
                   std::to_string(width) + "x" + std::to_string(height) + "x24",
                   "-noreset", "-nolisten", "tcp"};
+    if (secondWidth > 0)
+      spawn.argv.insert(spawn.argv.begin() + 5,
+                        {"-screen", "1", std::to_string(secondWidth) + "x" + std::to_string(secondHeight) + "x24"});
     spawn.stderrFd = log >= 0 ? log : kDevNull;
     spawn.ownProcessGroup = true;
     spawn.deathSignal = SIGTERM;  // so that it removes its lock and socket
@@ -308,14 +312,15 @@ Display::~Display() {
   if (!WaitPid(serverPid_, 5s)) KillAndReap(serverPid_, true);
 }
 
-Image Display::capture(Rect area) const {
+Image Display::capture(Rect area, int screenNumber) const {
   // The root window's contents are what the screen shows (no compositor here).
-  const int x0 = std::clamp(area.x, 0, width_), y0 = std::clamp(area.y, 0, height_);
-  const int x1 = std::clamp(area.x + area.width, 0, width_);
-  const int y1 = std::clamp(area.y + area.height, 0, height_);
+  const Rect whole = screen(screenNumber);
+  const int x0 = std::clamp(area.x, 0, whole.width), y0 = std::clamp(area.y, 0, whole.height);
+  const int x1 = std::clamp(area.x + area.width, 0, whole.width);
+  const int y1 = std::clamp(area.y + area.height, 0, whole.height);
   Image image;
   if (x1 <= x0 || y1 <= y0) return image;
-  XImage* raw = XGetImage(connection_, DefaultRootWindow(connection_), x0, y0, unsigned(x1 - x0),
+  XImage* raw = XGetImage(connection_, RootWindow(connection_, screenNumber), x0, y0, unsigned(x1 - x0),
                           unsigned(y1 - y0), AllPlanes, ZPixmap);
   if (raw == nullptr) return image;
   image.width = x1 - x0;
@@ -587,13 +592,32 @@ std::vector<WindowInfo> Display::fullScreenWindows() const {
   return result;
 }
 
-Point Display::pointer() const {
+namespace {
+
+// Where the pointer is: the root window of its screen, and its place there.
+Window QueryPointerRoot(::Display* connection, Point& at) {
   Window root = 0, child = 0;
-  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  int winX = 0, winY = 0;
   unsigned int mask = 0;
-  XQueryPointer(connection_, DefaultRootWindow(connection_), &root, &child, &rootX, &rootY, &winX,
-                &winY, &mask);
-  return {rootX, rootY};
+  XQueryPointer(connection, DefaultRootWindow(connection), &root, &child, &at.x, &at.y, &winX, &winY,
+                &mask);
+  return root;
+}
+
+}  // namespace
+
+Point Display::pointer() const {
+  Point at;
+  QueryPointerRoot(connection_, at);
+  return at;
+}
+
+int Display::pointerScreen() const {
+  Point at;
+  const Window root = QueryPointerRoot(connection_, at);
+  for (int i = 0; i < ScreenCount(connection_); ++i)
+    if (RootWindow(connection_, i) == root) return i;
+  return -1;
 }
 
 int Display::tryGrabKeyboard() const {
@@ -631,8 +655,8 @@ namespace {
 
 // An override-redirect window of one colour on its own connection, mapped
 // above the rest.
-Window ShowPlainWindow(::Display* connection, Rect where, Rgb colour, long eventMask, const char* name) {
-  const int screen = DefaultScreen(connection);
+Window ShowPlainWindow(::Display* connection, Rect where, Rgb colour, long eventMask, const char* name,
+                       int screen) {
   XColor xcolour{};
   xcolour.red = std::uint16_t(colour.r * 257);
   xcolour.green = std::uint16_t(colour.g * 257);
@@ -655,14 +679,15 @@ Window ShowPlainWindow(::Display* connection, Rect where, Rgb colour, long event
 
 }  // namespace
 
-StandIn::StandIn(const Display& display, Rgb colour) : colour_(colour) {
+StandIn::StandIn(const Display& display, Rgb colour, int screenNumber) : colour_(colour) {
   connection_ = XOpenDisplay(display.name().c_str());
   if (connection_ == nullptr) throw std::runtime_error("stand-in: cannot open " + display.name());
-  window_ = ShowPlainWindow(connection_, Rect{0, 0, display.width(), display.height()}, colour,
-                            KeyPressMask | FocusChangeMask, "e2e stand-in");
+  const Rect whole = display.screen(screenNumber);
+  window_ = ShowPlainWindow(connection_, whole, colour, KeyPressMask | FocusChangeMask, "e2e stand-in",
+                            screenNumber);
   focus();
-  const int cx = display.width() / 2, cy = display.height() / 2;
-  if (!WaitUntil([&] { return display.pixel(cx, cy) == colour; }, 5s))
+  const Rect middle{whole.width / 2, whole.height / 2, 1, 1};
+  if (!WaitUntil([&] { return display.capture(middle, screenNumber).count(colour) == 1; }, 5s))
     throw std::runtime_error("stand-in window did not show");
 }
 
@@ -706,7 +731,8 @@ std::vector<std::string> StandIn::keyPresses() {
 HostWindow::HostWindow(const Display& display, Rect geometry, Rgb colour) : geometry_(geometry) {
   connection_ = XOpenDisplay(display.name().c_str());
   if (connection_ == nullptr) throw std::runtime_error("host window: cannot open " + display.name());
-  window_ = ShowPlainWindow(connection_, geometry, colour, NoEventMask, "e2e host window");
+  window_ = ShowPlainWindow(connection_, geometry, colour, NoEventMask, "e2e host window",
+                            DefaultScreen(connection_));
   const int cx = geometry.x + geometry.width / 2, cy = geometry.y + geometry.height / 2;
   if (!WaitUntil([&] { return display.pixel(cx, cy) == colour; }, 5s))
     throw std::runtime_error("host window did not show");
@@ -980,7 +1006,8 @@ std::string Process::output() const {
 
 // ----------------------------------------------------------------- Test --
 
-Test::Test(ScreenSize size) : display(size.width, size.height), standIn(display) {}
+Test::Test(ScreenSize size, ScreenSize second)
+    : display(size.width, size.height, second.width, second.height), standIn(display) {}
 
 void Test::useWindowManager() {
   display.startWindowManager();
@@ -1000,8 +1027,9 @@ void Test::useWindowManager() {
 
 Process& Test::start(const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& extraEnvironment,
-                     const fs::path& workingDir, int passFd) {
+                     const fs::path& workingDir, int passFd, const fs::path& executable) {
   ProcessOptions options;
+  if (!executable.empty()) options.executable = executable;
   options.args = args;
   options.passFd = passFd;
   options.environment = sandbox.environment(display);

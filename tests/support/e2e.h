@@ -113,13 +113,14 @@ std::ostream& operator<<(std::ostream& out, const WindowInfo& window);
 // -------------------------------------------------------------- Display --
 
 // A private Xvfb: `Xvfb :n -screen 0 WxHx24 -noreset -nolisten tcp` on a
-// display number with no socket and no lock file; when another process takes
+// display number with no socket and no lock file (with a second X screen,
+// `-screen 1 WxHx24` too, which the calls below reach by its number); when another process takes
 // the same number at the same moment, the next one is tried, so test
 // processes can start side by side. Throws std::runtime_error when no server
 // can be started.
 class Display {
  public:
-  explicit Display(int width = 1024, int height = 768);
+  explicit Display(int width = 1024, int height = 768, int secondWidth = 0, int secondHeight = 0);
   ~Display();
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
@@ -135,12 +136,15 @@ class Display {
   int width() const { return width_; }
   int height() const { return height_; }
   Rect screen() const { return {0, 0, width_, height_}; }
+  // The X screens: 1, or 2 with a second one; the size of screen `number`.
+  int screenCount() const { return secondWidth_ > 0 ? 2 : 1; }
+  Rect screen(int number) const { return number == 0 ? screen() : Rect{0, 0, secondWidth_, secondHeight_}; }
   pid_t serverPid() const { return serverPid_; }
   // The harness's own Xlib connection (for a test that needs raw Xlib).
   _XDisplay* connection() const { return connection_; }
 
   // --- the screen, read from the root window (what is actually shown) ---
-  Image capture(Rect area) const;
+  Image capture(Rect area, int screenNumber = 0) const;
   Image capture() const { return capture(screen()); }
   Rgb pixel(int x, int y) const;
   long countPixels(Rgb colour, Rect area) const;
@@ -162,6 +166,8 @@ class Display {
   // WM_TRANSIENT_FOR, or 0.
   unsigned long transientFor(unsigned long window) const;
   Point pointer() const;
+  // The number of the X screen the pointer is on.
+  int pointerScreen() const;
   // XGrabKeyboard on the root window from the harness's own connection: the
   // grab status (0 = GrabSuccess, 1 = AlreadyGrabbed, 2 = GrabInvalidTime,
   // 3 = GrabNotViewable, 4 = GrabFrozen). A grab that succeeds is released
@@ -178,6 +184,7 @@ class Display {
 
  private:
   int width_, height_;
+  int secondWidth_, secondHeight_;
   int number_ = -1;
   pid_t serverPid_ = -1;
   pid_t windowManagerPid_ = -1;
@@ -188,12 +195,12 @@ class Display {
 // -------------------------------------------------------------- StandIn --
 
 // A window of the harness's own, on its own connection: mapped, focused,
-// override-redirect, covering the screen in kStandInGrey. It stands for the
+// override-redirect, covering the screen (X screen `screenNumber`) in kStandInGrey. It stands for the
 // user's desktop behind the saver: the root window is black, so without it a
 // test that the screen is covered, or that no key leaks, could not fail.
 class StandIn {
  public:
-  explicit StandIn(const Display& display, Rgb colour = kStandInGrey);
+  explicit StandIn(const Display& display, Rgb colour = kStandInGrey, int screenNumber = 0);
   ~StandIn();
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
@@ -378,17 +385,20 @@ struct ScreenSize {
 //   }
 class Test : public ::testing::Test {
  protected:
-  explicit Test(ScreenSize size = {});
+  // A second X screen of size `second` when its width is not 0.
+  explicit Test(ScreenSize size = {}, ScreenSize second = {0, 0});
   void TearDown() override;
 
   // Starts openbox on the display (see Display::startWindowManager) and gives
   // the stand-in the focus back.
   void useWindowManager();
 
-  // `passFd`, when given, is the program's descriptor 3.
+  // `passFd`, when given, is the program's descriptor 3; `executable`, when
+  // given, is run instead of the program built here.
   Process& start(const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& extraEnvironment = {},
-                 const std::filesystem::path& workingDir = {}, int passFd = -1);
+                 const std::filesystem::path& workingDir = {}, int passFd = -1,
+                 const std::filesystem::path& executable = {});
 
   Display display;
   StandIn standIn;
