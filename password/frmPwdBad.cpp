@@ -8,6 +8,7 @@ frmPwdBad::frmPwdBad(forms::Timer& promptTimer) : PromptTimer(promptTimer) {
   SetCaption("Bad Password!");
   SetBorderStyle(forms::BorderStyle::FixedDialog);
   SetStaysOnTop();
+  SetOwnCaptionWhenUnframed();
   SetBackColor(forms::RGB(128, 0, 0));
   Move(0, 0, 4215, 1455);
 

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -75,6 +76,30 @@ class WindowBridge : public QObject {
  private:
   Window& window_;
   QWidget* widget_;
+};
+
+// The classic caption bar: the title in white bold on navy, centred, a
+// black line below.
+class CaptionBar : public QWidget {
+ public:
+  static constexpr int kHeight = 19;  // pixels, with the line
+  explicit CaptionBar(QWidget* window) : QWidget(window) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 128));
+    p.setPen(QColor(0, 0, 0));
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    QFont f = window()->font();
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(255, 255, 255));
+    p.drawText(rect().adjusted(2, 0, -2, -1), Qt::AlignCenter, window()->windowTitle());
+  }
 };
 
 namespace {
@@ -180,6 +205,7 @@ void Window::Show() {
       frameAt_ = {screen->geometry().x(), screen->geometry().y()};
     }
   }
+  if (ownCaption_) FrameWidth();  // the caption bar is in place before the show
   PrepareFrame(true);
   keyBeforeShown_ = screenSurface_ && platform::ReplaceEarlyFrameWhenPainted(w);
   w->show();
@@ -287,6 +313,7 @@ int Window::FrameWidth() {
   if (!frameExtra_) {
     PrepareFrame(false);
     const platform::FrameExtents e = platform::FrameExtentsOf(Handle());
+    if (ownCaption_ && !captionBar_ && e.left + e.right + e.top + e.bottom == 0) AddCaptionBar();
     // The window manager counts the screen's pixels; the twips count the
     // toolkit's, which are larger at a scale factor above 1.
     const double ratio = widget()->devicePixelRatioF();
@@ -294,6 +321,19 @@ int Window::FrameWidth() {
                    static_cast<int>(std::lround((e.top + e.bottom) / ratio))};
   }
   return Width() + PixelsToTwips(frameExtra_->first);
+}
+
+void Window::AddCaptionBar() {
+  QWidget* w = widget();
+  const int bar = CaptionBar::kHeight;
+  for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->move(child->x(), child->y() + bar);
+  captionBar_ = new CaptionBar(w);
+  captionBar_->setGeometry(0, 0, w->width(), bar);
+  captionBar_->show();
+  w->setMinimumSize(0, 0);
+  w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  w->resize(w->width(), w->height() + bar);
+  if (border_ != BorderStyle::Sizable) w->setFixedSize(w->size());
 }
 
 int Window::FrameHeight() {

@@ -50,6 +50,10 @@ class Window : public Control {
   // manager that does it anyway sees the window put back at once.
   void SetBorderStyle(BorderStyle style);
   void SetControlBox(bool hasSystemMenu);  // false: cannot be closed from its frame
+  // When no window manager frames the window (none runs, or the window is
+  // one no manager sees, as under the lock guard), it draws its caption bar
+  // itself, above its controls: the window grows by the bar's height.
+  void SetOwnCaptionWhenUnframed() { ownCaption_ = true; }
   // The size with the window manager's frame (a title bar and a border, say),
   // in twips; the same as Width and Height when there is none. Left and Top
   // place the frame's outer corner.
@@ -129,6 +133,9 @@ class Window : public Control {
   std::optional<std::pair<int, int>> frameExtra_;  // pixels the frame adds across and down
   std::pair<int, int> frameAt_{0, 0};  // where the frame goes at the show, in pixels
   Window* owner_ = nullptr;  // the window this one was shown over, while it is shown
+  bool ownCaption_ = false;
+  class CaptionBar* captionBar_ = nullptr;  // the caption drawn by the window itself
+  void AddCaptionBar();
   bool keyboardGrabbed_ = false;
   bool endsProgram_ = false;
   bool pointerGrabbed_ = false;
