@@ -10,7 +10,10 @@
 # mural executable (and mural-render, when the build has it) of MURAL_BUILD
 # (default: build/), building them first; the driver is built in
 # build-bench/compare/. The metafiles are the samples in examples/ and
-# generated files of 1,000 to 100,000 mixed records.
+# generated files of 1,000 to 100,000 mixed records; then bench/wmf/versus.py
+# puts mural-render beside wmf2gd again on each sample file and over a whole
+# folder of metafiles from other programs: COMPARE_WMF_FOLDER (default
+# tests/data/wmf-realworld; the shared real-world set is far larger).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -50,3 +53,10 @@ else
 fi
 "$bench_build/compare_bench" "$runs" "$mural_build/mural" "$(command -v feh)" "$(command -v nsxiv)" "$work" \
   "${metafile_args[@]}"
+if [ -n "$render" ]; then
+  echo
+  echo "mural-render against wmf2gd, each at mural-render's default size:"
+  python3 "$root/bench/wmf/versus.py" --runs="$runs" "$render" "$root"/examples/*.wmf
+  echo
+  python3 "$root/bench/wmf/versus.py" --runs="$runs" "$render" "${COMPARE_WMF_FOLDER:-$root/tests/data/wmf-realworld}"
+fi

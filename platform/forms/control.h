@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -18,9 +19,18 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Runs each step in turn; a step that raises Error is skipped and the next
-// one runs.
-void ResumeNext(std::initializer_list<std::function<void()>> steps);
+// Runs each step in turn; a step that raises `Failure` (Error, unless the
+// caller carries on past more) is skipped and the next one runs.
+template <class Failure = Error>
+void ResumeNext(std::initializer_list<std::function<void()>> steps) {
+  for (const auto& step : steps) {
+    try {
+      step();
+    } catch (const Failure&) {
+      // The step has no effect; the next one runs.
+    }
+  }
+}
 
 // Colours are numbers of the form red + 256 * green + 65536 * blue.
 using Color = long;

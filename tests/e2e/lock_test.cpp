@@ -391,10 +391,14 @@ bool PointerFree(Lock& t) {
   return status == GrabSuccess;
 }
 
-// The server's grab-break key (a keyboard map option) ends every grab. Both
-// come back, and the desktop's window, focused again, gets no key; also
-// when the key is pressed again once a new child is up.
-void GrabsBroken(Lock& t, bool childKilled) {
+// The server's grab-break keys (a keyboard map option): XF86Ungrab ends
+// every grab, XF86ClearGrab closes the connection of the client holding one;
+// xkill of the cover closes the guard's connection too. The cover and both
+// grabs come back, and the desktop's window, focused again, gets no key;
+// also when it is done again once a new child is up.
+enum class TakenAway { kUngrabKey, kClearGrabKey, kXkillOfTheCover };
+
+void GrabsTakenAway(Lock& t, TakenAway how, bool childKilled) {
   ASSERT_EQ(e2e::RunCommand({"setxkbmap", "-option", "grab:break_actions"}, {{"DISPLAY", t.display.name()}}), 0);
   t.openPrompt();
   for (int round = 0; round < (childKilled ? 2 : 1); ++round) {
@@ -403,9 +407,16 @@ void GrabsBroken(Lock& t, bool childKilled) {
       kill(old, SIGKILL);
       t.expectRestarted(old);
     }
-    t.display.key("XF86Ungrab");
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !t.display.canGrabKeyboard() && !PointerFree(t); }))
-        << "the grabs were not taken back";
+    if (how == TakenAway::kXkillOfTheCover) {
+      const std::optional<WindowInfo> cover = t.window("MURAL lock");
+      ASSERT_TRUE(cover);
+      e2e::RunCommand({"xkill", "-id", std::to_string(cover->id)}, {{"DISPLAY", t.display.name()}});
+    } else {
+      t.display.key(how == TakenAway::kUngrabKey ? "XF86Ungrab" : "XF86ClearGrab");
+    }
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      return !t.display.canGrabKeyboard() && !PointerFree(t) && t.window("MURAL lock");
+    })) << "the cover and the grabs were not taken back";
     t.standIn.focus();
     t.display.type("leak");
   }
@@ -483,8 +494,12 @@ const Attack kAttacks[] = {
     {"OutOfMemoryLoadingThePicture", OutOfMemoryLoadingThePicture},
     {"KeysDuringAThreeSecondSound", KeysDuringASound, true},
     {"SetupDialogOpen", SecondLockWhileTheSetupDialogIsOpen, false, OpenSetupDialog},
-    {"GrabsBrokenByTheServersKey", [](Lock& t) { GrabsBroken(t, false); }},
-    {"GrabsBrokenAgainAfterAChildRestart", [](Lock& t) { GrabsBroken(t, true); }},
+    {"GrabsBrokenByTheServersKey", [](Lock& t) { GrabsTakenAway(t, TakenAway::kUngrabKey, false); }},
+    {"GrabsBrokenAgainAfterAChildRestart", [](Lock& t) { GrabsTakenAway(t, TakenAway::kUngrabKey, true); }},
+    {"ConnectionClosedByTheServersKey", [](Lock& t) { GrabsTakenAway(t, TakenAway::kClearGrabKey, false); }},
+    {"ConnectionClosedAgainAfterAChildRestart",
+     [](Lock& t) { GrabsTakenAway(t, TakenAway::kClearGrabKey, true); }},
+    {"XkillOfTheCover", [](Lock& t) { GrabsTakenAway(t, TakenAway::kXkillOfTheCover, false); }},
     {.name = "TwoXScreens", .run = SecondScreen, .twoScreens = true},
     {.name = "WithoutTheGuardBinary", .run = WithoutTheGuard, .withoutGuard = true},
 };
