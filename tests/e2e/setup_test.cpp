@@ -535,6 +535,28 @@ TEST_P(SetupKeyboard, DialogsAreCentredWithTheirFrames) {
   expectCentred(waitForWindow("Overlay Text"));
 }
 
+// Under a comma locale the font picker's size takes "12,5"; the settings
+// file keeps the point.
+TEST_P(SetupKeyboard, AFontSizeWithTheLocalesDecimalCommaIsStoredWithThePoint) {
+  sandbox.writeSettings({{"GFileDir", "C:\\pics"}, {"UseOverlay", "True"}, {"OverlayFont", "DejaVu Sans"},
+                         {"OverlayTextSize", "20"}});
+  e2e::Process& mural = openSetup({}, {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
+  keys("shift+Tab shift+Tab Return");  // sound Enabled, Set Text
+  waitForWindow("Overlay Text");
+  keys("shift+Tab shift+Tab space");  // from the message back to FONT
+  waitForWindow("Font");
+  keys("Tab Tab ctrl+a");
+  display.type("12,5");
+  keys("Return");
+  waitUntilGone("Font");
+  EXPECT_FALSE(windowNamed("MURAL")) << "the size was refused";
+  keys("Tab Tab Tab Return");  // from FONT past COLOR and the message to OK
+  waitUntilGone("Overlay Text");
+  keys("Tab Tab Tab Tab Tab Tab Return");  // from Set Text on to OK
+  ASSERT_EQ(mural.waitForExit(10s), 0) << "OK did not end the program";
+  EXPECT_EQ(sandbox.setting("OverlayTextSize"), "12.5");
+}
+
 // A settings file from the original system: the Windows code page and CRLF.
 // The overlay text comes up in the dialog as the file has it, and after one
 // change and OK only the changed line is new; every other byte is the same.
