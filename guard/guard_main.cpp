@@ -246,12 +246,33 @@ bool Reap(Child& child) {
   return true;
 }
 
+// Children killed but not yet gone: a process that cannot die at once (in
+// an uninterruptible wait on a hung file system, or held by a tracer) must
+// not hold up the lock, so it is reaped later, whenever it goes.
+constexpr int kMaxDying = 16;
+pid_t dying[kMaxDying] = {};
+
+void ReapDying() {
+  for (pid_t& pid : dying)
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid) pid = 0;
+}
+
+// Kills the child and forgets it at once, without waiting for its end.
 void KillNow(Child& child) {
   if (child.pid < 0) return;
   kill(child.pid, SIGKILL);
-  waitpid(child.pid, nullptr, 0);
+  if (waitpid(child.pid, nullptr, WNOHANG) != child.pid) {
+    for (pid_t& pid : dying)
+      if (pid <= 0) {
+        pid = child.pid;
+        break;
+      }
+  }
   child.pid = -1;
-  Reap(child);
+  if (child.channel >= 0) close(child.channel);
+  child.channel = -1;
+  child.windowCount = 0;
+  child.nextStartMs = child.startedMs + kRestartGapMs;
 }
 
 // The server closed the connection, and with it the covers and the grabs
@@ -314,6 +335,7 @@ class Lock {
         while (read(childEvents_, &info, sizeof info) > 0) {
         }
       }
+      ReapDying();
       if (picture_.pid >= 0 && Reap(picture_) && saver_) EndSaver();
       if (prompt_.pid >= 0 && Reap(prompt_) && !saver_) ShowWindows(prompt_);
       Watch(prompt_);

@@ -6,8 +6,9 @@
 //   - Return after the right password to the desktop back (the stand-in's
 //     grey at the middle of the screen), and to the end of every process;
 //   - the prompt child killed at the prompt to the prompt on screen again;
-//   - the prompt child hung at the prompt (stopped again and again, so that
-//     waking it does not help) to a new prompt on screen.
+//   - the prompt child hung at the prompt (held by a tracer, so that waking
+//     it does not help; this needs the right to trace it, as root has) to a
+//     new prompt on screen.
 //
 //   lock_bench [RUNS]
 #include "bench/measure.h"
@@ -15,6 +16,8 @@
 #include "tests/support/e2e.h"
 
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <functional>
@@ -37,10 +40,10 @@ constexpr e2e::Rgb kGreen{0, 200, 0};   // the saver's picture
 constexpr e2e::Rgb kPromptRed{255, 0, 0};  // the prompt's message label
 
 // Milliseconds from `start` until `done`, polled every millisecond; -1
-// after 10 s.
-double Until(Clock::time_point start, const std::function<bool()>& done) {
+// after `limit`.
+double Until(Clock::time_point start, const std::function<bool()>& done, Clock::duration limit = 10s) {
   while (!done()) {
-    if (Clock::now() - start > 10s) return -1;
+    if (Clock::now() - start > limit) return -1;
     std::this_thread::sleep_for(1ms);
   }
   return Ms(Clock::now() - start);
@@ -94,12 +97,14 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(300ms);
     const pid_t stuck = prompt();
     t = Clock::now();
-    hung.push_back(Until(t, [&] {
-      kill(stuck, SIGSTOP);
-      return prompt() != stuck && prompt() != 0 && promptShown();
-    }));
+    // Held by a tracer, its main thread (the one that answers) stays
+    // stopped whatever signal comes: a hang that SIGCONT does not cure.
+    const bool held = ptrace(PTRACE_SEIZE, stuck, nullptr, nullptr) == 0 &&
+                      ptrace(PTRACE_INTERRUPT, stuck, nullptr, nullptr) == 0;
+    hung.push_back(held ? Until(t, [&] { return prompt() != stuck && prompt() != 0 && promptShown(); }, 30s) : -1);
+    if (held) waitpid(stuck, nullptr, __WALL | WNOHANG);
 
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(500ms);  // the new prompt's field takes keys
     display.type(password);
     t = Clock::now();
     display.key("Return");
