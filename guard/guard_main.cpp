@@ -21,7 +21,10 @@
 //
 // After start-up its own code allocates nothing, so running out of memory
 // cannot stop it either; the one Xlib call that allocates (reading the
-// stacking order) raises the cover anyway when it fails.
+// stacking order) raises the cover anyway when it fails. Only a display
+// connection that the server closed (xkill of the cover, the server's
+// XF86ClearGrab key) is opened again, which allocates; a server that takes
+// no new connection for two seconds is taken to be gone, and the guard ends.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -64,6 +67,9 @@ constexpr int kGrabCheckMs = 250;
 // How long the first child waits for the grabs before it starts anyway
 // (the cover hides the screen meanwhile; the grabs keep being tried).
 constexpr long kFirstGrabWaitMs = 1000;
+// How long a display connection the server closed is tried again before
+// the server is taken to be gone, with nothing left to lock.
+constexpr long kReconnectMs = 2000;
 
 long NowMs() {
   timespec t{};
@@ -153,6 +159,19 @@ bool Reap(Child& child) {
   return true;
 }
 
+// The server closed the connection, and with it the covers and the grabs
+// (XF86ClearGrab, xkill of a cover): they are made again at once.
+void Reconnect(guard::LockScreen& screen) {
+  const long deadline = NowMs() + kReconnectMs;
+  while (!screen.Reopen()) {
+    if (NowMs() >= deadline) {
+      std::fprintf(stderr, "mural-guard: the display is gone\n");
+      std::_Exit(1);
+    }
+    SleepMs(20);
+  }
+}
+
 [[noreturn]] void Unlock(Child& child, guard::LockScreen& screen) {
   screen.Release();
   const long deadline = NowMs() + kChildEndMs;
@@ -195,6 +214,7 @@ int main(int argc, char** argv) {
   const long firstDeadline = NowMs() + kFirstGrabWaitMs;
   while (!screen.TakeGrabs() && NowMs() < firstDeadline) {
     screen.HandleEvents();
+    if (screen.Lost()) Reconnect(screen);
     SleepMs(kGrabRetryMs / 5);
   }
   if (screen.HoldsGrabs()) CloseSleepLock(sleepLock);
@@ -222,6 +242,7 @@ int main(int argc, char** argv) {
     poll(fds, child.channel >= 0 ? 3 : 2, timeout);
 
     screen.HandleEvents();
+    if (screen.Lost()) Reconnect(screen);
     if (!screen.HoldsGrabs() || NowMs() >= nextGrabCheckMs) {
       if (screen.TakeGrabs()) CloseSleepLock(sleepLock);
       nextGrabCheckMs = NowMs() + kGrabCheckMs;

@@ -35,15 +35,15 @@ bool NameWithScreen(const char* name, int screen, char* out, std::size_t size) {
   return n > 0 && std::size_t(n) < size;
 }
 
+// Xlib calls this when the connection is gone, and would then end the
+// process; returning from the exit handler keeps it, with the display marked
+// as closed, and the guard connects again.
+int IgnoreLostConnection(Display*) { return 0; }
+
 }  // namespace
 
 bool LockScreen::Open() {
-  display_ = XOpenDisplay(nullptr);
-  if (!display_) return false;
-  XSetErrorHandler(IgnoreError);
-  int randrError = 0;
-  if (!XRRQueryExtension(display_, &randrEvent_, &randrError)) randrEvent_ = -1;
-
+  if (!Connect()) return false;
   // The home screen is the one the pointer is on; the default one if it
   // cannot be told.
   Window pointerRoot = 0, unusedChild = 0;
@@ -52,25 +52,9 @@ bool LockScreen::Open() {
   XQueryPointer(display_, DefaultRootWindow(display_), &pointerRoot, &unusedChild, &unused, &unused,
                 &unused, &unused, &unusedMask);
   XGetInputFocus(display_, &focusBefore_, &revertBefore_);
-
-  screenCount_ = ScreenCount(display_) < kMaxScreens ? ScreenCount(display_) : kMaxScreens;
   int homeNumber = DefaultScreen(display_);
-  for (int i = 0; i < screenCount_; ++i) {
-    Screen& screen = screens_[i];
-    screen.root = RootWindow(display_, i);
-    screen.width = DisplayWidth(display_, i);
-    screen.height = DisplayHeight(display_, i);
-    if (screen.root == pointerRoot) homeNumber = i;
-    XSelectInput(display_, screen.root, kRootEvents);
-    // RandR: the screen grown or shrunk (outputs added, modes changed).
-    if (randrEvent_ >= 0) XRRSelectInput(display_, screen.root, RRScreenChangeNotifyMask);
-    // A cursor of this screen's own, which shows nothing.
-    const Pixmap empty = XCreatePixmap(display_, screen.root, 1, 1, 1);
-    XColor black{};
-    screen.blank = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
-    XFreePixmap(display_, empty);
-    MakeCover(screen);
-  }
+  for (int i = 0; i < screenCount_; ++i)
+    if (screens_[i].root == pointerRoot) homeNumber = i;
   // The child's windows go on the home screen, where its pointer is held;
   // a display whose name cannot be given another screen number keeps the
   // default screen for both.
@@ -86,6 +70,48 @@ bool LockScreen::Open() {
   // be taken back) go to the cover, not to the desktop's focused window.
   FocusHome();
   XSync(display_, False);
+  return true;
+}
+
+bool LockScreen::Reopen() {
+  const int homeNumber = int(home_ - screens_);
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+  lost_ = false;
+  keyboard_ = pointer_ = false;
+  if (!Connect()) return false;
+  // The child's windows live on: they are the server's, not this connection's.
+  home_ = &screens_[homeNumber < screenCount_ ? homeNumber : 0];
+  FocusHome();
+  XSync(display_, False);
+  return true;
+}
+
+bool LockScreen::Connect() {
+  display_ = XOpenDisplay(nullptr);
+  if (!display_) return false;
+  XSetErrorHandler(IgnoreError);
+  XSetIOErrorHandler(IgnoreLostConnection);
+  XSetIOErrorExitHandler(display_, [](Display*, void* self) { static_cast<LockScreen*>(self)->lost_ = true; },
+                         this);
+  int randrError = 0;
+  if (!XRRQueryExtension(display_, &randrEvent_, &randrError)) randrEvent_ = -1;
+  screenCount_ = ScreenCount(display_) < kMaxScreens ? ScreenCount(display_) : kMaxScreens;
+  for (int i = 0; i < screenCount_; ++i) {
+    Screen& screen = screens_[i];
+    screen.root = RootWindow(display_, i);
+    screen.width = DisplayWidth(display_, i);
+    screen.height = DisplayHeight(display_, i);
+    XSelectInput(display_, screen.root, kRootEvents);
+    // RandR: the screen grown or shrunk (outputs added, modes changed).
+    if (randrEvent_ >= 0) XRRSelectInput(display_, screen.root, RRScreenChangeNotifyMask);
+    // A cursor of this screen's own, which shows nothing.
+    const Pixmap empty = XCreatePixmap(display_, screen.root, 1, 1, 1);
+    XColor black{};
+    screen.blank = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
+    XFreePixmap(display_, empty);
+    MakeCover(screen);
+  }
   return true;
 }
 

@@ -7,8 +7,9 @@
 // takes it. The child runs on the home screen (its DISPLAY names it), so its
 // prompt is always where the pointer is. A grab that is lost (the server's
 // grab-break key) is taken back as soon as the server says so, and checked
-// for at every TakeGrabs anyway. Everything is made in Open; nothing is
-// allocated afterwards.
+// for at every TakeGrabs anyway; a connection the server closed is opened
+// again. Everything is made in Open; nothing is allocated afterwards but by
+// Reopen.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -24,6 +25,15 @@ class LockScreen {
   // children. False: no display to lock.
   bool Open();
   int ConnectionFd() const { return ConnectionNumber(display_); }
+  // True once the server has closed the connection: a client's KillClient
+  // (xkill of a cover) or the server's other grab-break key, XF86ClearGrab,
+  // which ends the client that holds a grab. Nothing is held then.
+  bool Lost() const { return lost_; }
+  // Connects again, to the same home screen, and puts the covers and the
+  // focus back (TakeGrabs then takes the grabs); the child's windows are
+  // kept above them as before. The one thing done after the start that
+  // allocates. False: the display cannot be reached.
+  bool Reopen();
 
   // Asks for both grabs, held or not: one this client still holds stays as
   // it is, one that was broken is taken back unless another client holds it
@@ -57,6 +67,7 @@ class LockScreen {
     int width = 0, height = 0;
   };
 
+  bool Connect();
   void MakeCover(Screen& screen);
   void FitCover(Screen& screen, int width, int height);
   Screen* ScreenWithRoot(Window root);
@@ -77,6 +88,7 @@ class LockScreen {
   Window focusBefore_ = 0;
   int revertBefore_ = RevertToPointerRoot;
   bool keyboard_ = false, pointer_ = false;
+  bool lost_ = false;
   bool restack_ = false;
   int randrEvent_ = -1;  // the first event number of RandR, -1 without it
 

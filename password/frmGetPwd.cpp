@@ -2,8 +2,8 @@
 
 #include "password/frmPwdBad.h"
 #include "platform/forms/classic_look.h"
-#include "platform/password_hash.h"
 #include "platform/lock/sysmodal.h"
+#include "platform/password_hash.h"
 #include "startup/globals.h"
 #include "startup/helpers.h"
 #include "startup/settings.h"
@@ -14,6 +14,7 @@ frmGetPwd::frmGetPwd() {
   SetCaption("Password");
   SetBorderStyle(forms::BorderStyle::FixedDialog);
   SetStaysOnTop();
+  SetOwnCaptionWhenUnframed();
   SetBackColor(forms::RGB(192, 192, 192));
   Move(0, 0, 5175, 2295);
 

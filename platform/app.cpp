@@ -1,6 +1,7 @@
 #include "platform/app.h"
 
 #include "platform/picture/worker.h"
+#include "platform/wayland/session_lock.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -57,6 +58,11 @@ void NameTheSessionBus() {
 void EndUnlessTheDisplayOpens() {
   const char* platformName = std::getenv("QT_QPA_PLATFORM");
   if (platformName != nullptr && *platformName != '\0' && std::string(platformName).rfind("xcb", 0) != 0) return;
+  // In a Wayland session the toolkit draws through the compositor, and needs
+  // no X display where one is reachable.
+  if ((platformName == nullptr || *platformName == '\0') && wayland::InWaylandSession() &&
+      wayland::CompositorReachable())
+    return;
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool opened = xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);

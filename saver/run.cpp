@@ -4,6 +4,7 @@
 #include "platform/app.h"
 #include "platform/forms/cover.h"
 #include "platform/lock/guard.h"
+#include "platform/wayland/locked_session.h"
 #include "saver/frmShow.h"
 #include "startup/globals.h"
 #include "startup/settings.h"
@@ -34,7 +35,7 @@ void RunSaverUntilDone(AfterSaver after) {
   std::unique_ptr<forms::ScreenCover> cover;
   // A program the lock guard started again, after one that ended without the
   // right password, asks for the password at once.
-  bool skipSaver = platform::RestartedByLockGuard();
+  bool skipSaver = platform::RestartedByLockGuard() || platform::wayland::RestartedAfterLockEnded();
   for (;;) {
     if (!cover && PasswordOn())
       cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
@@ -49,7 +50,10 @@ void RunSaverUntilDone(AfterSaver after) {
     {
       frmGetPwd prompt;
       prompt.ShowModal();
-      if (IsTrue(PwdAccepted)) platform::ReportUnlocked();
+      if (IsTrue(PwdAccepted)) {
+        platform::wayland::UnlockSession();
+        platform::ReportUnlocked();
+      }
       if (!IsFalse(PwdAccepted)) return done();  // "True", or anything else, ends the run
     }
   }

@@ -4,13 +4,12 @@
 #include "platform/app.h"
 #include "platform/forms/classic_look.h"
 #include "platform/lock/single_instance.h"
+#include "saver/run.h"
 #include "setup/frmOverlay.h"
 #include "setup/frmSound.h"
 #include "startup/conversions.h"
 #include "startup/helpers.h"
-#include "saver/run.h"
 #include "startup/settings.h"
-
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "startup/helpers.h"
 
 #include "platform/clock.h"
-#include "platform/forms/window.h"
 #include "platform/display/screen.h"
+#include "platform/forms/window.h"
 
 #include <cmath>
 

@@ -2,10 +2,13 @@
 
 #include "platform/app.h"
 #include "platform/display/host_window.h"
+#include "platform/forms/control.h"
 #include "platform/forms/msgbox.h"
 #include "platform/lock/guard.h"
 #include "platform/lock/single_instance.h"
 #include "platform/settings/paths.h"
+#include "platform/wayland/locked_session.h"
+#include "platform/wayland/session_lock.h"
 #include "saver/frmShow.h"
 #include "saver/run.h"
 #include "setup/frmSetup.h"
@@ -16,7 +19,6 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,14 +27,6 @@ std::string DrivePrefix;
 std::string PwdAccepted(kFalse);
 
 namespace {
-
-// Main's catch-all handler: a step that fails is skipped and the next runs.
-void Step(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-  }
-}
 
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -83,7 +77,9 @@ void Main(const std::string& commandLine) {
     }
   }
 
-  Step([] {
+  // Each step of the start carries on past any failure of the one before:
+  // a step that fails in any way is skipped, and the next runs.
+  forms::ResumeNext<std::exception>({[] {
     const platform::CurrentDirectory cwd = platform::GetCurrentDirectory();
     StartDir = cwd.path;
     switch (cwd.status) {
@@ -91,35 +87,41 @@ void Main(const std::string& commandLine) {
       case platform::CurrentDirectory::Status::DriveUnavailable: DrivePrefix = "invalid."; break;
       case platform::CurrentDirectory::Status::Failed: DrivePrefix.clear(); break;
     }
-  });
-  Step([] {
+  }});
+  forms::ResumeNext<std::exception>({[] {
     // A saver started by the setup dialog's test takes the settings as they
     // stood in the dialog.
     if (const std::optional<std::string> handed = platform::SettingsFromLockGuard())
       LoadSettingsSnapshot(*handed);
     else
       LoadSettings();
-  });
-  Step([] {
+  }});
+  forms::ResumeNext<std::exception>({[] {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
-  });
+  }});
   const bool locks = PasswordOn() || platform::UnderLockGuard();
+  // In a Wayland session the compositor's session lock is the lock, or there
+  // is none: X11 grabs there hold only X clients.
+  const bool waylandLock = !setup && !hosted && locks && !platform::UnderLockGuard() &&
+                           platform::wayland::InWaylandSession();
+  if (waylandLock) platform::wayland::LockSessionBeforeToolkit();
   // A saver that locks first becomes the lock guard, which shows no
   // picture: the guard's child reads it.
-  const bool becomesGuard = !hosted && locks && !platform::UnderLockGuard();
+  const bool becomesGuard = !hosted && locks && !platform::UnderLockGuard() && !waylandLock;
   // The toolkit takes a while to start: the saver's picture is read meanwhile.
-  if (!setup && !becomesGuard) Step(frmShow::ReadPictureAhead);
+  if (!setup && !becomesGuard) forms::ResumeNext<std::exception>({frmShow::ReadPictureAhead});
   // A saver that neither locks nor draws in a host's window puts its first
   // picture on the screen before the toolkit has even started.
-  if (!setup && !hosted && !locks) Step(frmShow::ShowFirstFrameEarly);
+  if (!setup && !hosted && !locks) forms::ResumeNext<std::exception>({frmShow::ShowFirstFrameEarly});
   platform::Application::Start();
+  if (waylandLock) platform::wayland::ShowWindowsInLock();
 
   if (setup) {
-    Step([] {
+    forms::ResumeNext<std::exception>({[] {
       frmSetup setup;
       setup.ShowModal();  // Cancel ends the program from inside the dialog
-    });
-    Step([] {
+    }});
+    forms::ResumeNext<std::exception>({[] {
       if (const SettingsSaved saved = SaveSettings(); !saved) {
         const std::string path = SettingsPath();
         const auto host = platform::HostPath(path);
@@ -128,12 +130,12 @@ void Main(const std::string& commandLine) {
                           ". The file was left as it was.",
                       forms::kCritical, "MURAL");
       }
-    });
+    }});
     platform::EndProgram();
   }
 
   if (hosted) {
-    Step([&] { RunHostedSaver(commandLine); });
+    forms::ResumeNext<std::exception>({[&] { RunHostedSaver(commandLine); }});
     return;
   }
   // With protection on the saver is a screen lock: it runs under the lock
@@ -143,9 +145,9 @@ void Main(const std::string& commandLine) {
   // locks even when the settings file has changed since the guard started.)
   if (locks) {
     Settings.PwdEnabled = kPwdOn;
-    platform::StartLockGuard();
+    if (!waylandLock) platform::StartLockGuard();
     RunSaverUntilDone(AfterSaver::EndProgram);
     return;
   }
-  Step([] { RunSaverUntilDone(AfterSaver::EndProgram); });
+  forms::ResumeNext<std::exception>({[] { RunSaverUntilDone(AfterSaver::EndProgram); }});
 }

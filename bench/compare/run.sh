@@ -6,14 +6,18 @@
 # pictures alone); prints a table for each.
 #   bench/compare/run.sh [RUNS]      (default 15; medians)
 # COMPARE_PICTURES_ONLY=1 measures the single pictures alone (start, memory,
-# exit), COMPARE_SETUP_ONLY=1 the setup dialog alone, for a quick look. COMPARE_MURAL_B=PATH measures a second build of
-# mural beside the first on them (before and after a change, in one run).
+# exit), COMPARE_SETUP_ONLY=1 the setup dialog alone, for a quick look.
+# COMPARE_MURAL_B=PATH measures a second build of mural beside the first on
+# them (before and after a change, in one run).
 # Installs feh, nsxiv, libwmf-bin and libxtst-dev (the driver presses keys
 # through XTEST) with apt when missing. Measures the
 # mural executable (and mural-render, when the build has it) of MURAL_BUILD
 # (default: build/), building them first; the driver is built in
 # build-bench/compare/. The metafiles are the samples in examples/ and
-# generated files of 1,000 to 100,000 mixed records.
+# generated files of 1,000 to 100,000 mixed records; then bench/wmf/versus.py
+# puts mural-render beside wmf2gd again on each sample file and over a whole
+# folder of metafiles from other programs: COMPARE_WMF_FOLDER (default
+# tests/data/wmf-realworld; the shared real-world set is far larger).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -56,3 +60,10 @@ fi
 echo
 COMPARE_SCREEN=3840x2160 COMPARE_PICTURES_ONLY=1 \
   "$bench_build/compare_bench" "$runs" "$mural_build/mural" "$(command -v feh)" "$(command -v nsxiv)" "$work"
+if [ -n "$render" ]; then
+  echo
+  echo "mural-render against wmf2gd, each at mural-render's default size:"
+  python3 "$root/bench/wmf/versus.py" --runs="$runs" "$render" "$root"/examples/*.wmf
+  echo
+  python3 "$root/bench/wmf/versus.py" --runs="$runs" "$render" "${COMPARE_WMF_FOLDER:-$root/tests/data/wmf-realworld}"
+fi

@@ -1,11 +1,11 @@
 // The common bitmaps (8-bit with a colour table, 24- and 32-bit in the usual
 // colour order, uncompressed and complete) are converted row by row
-// (bitmap_rows.cpp). Other bitmaps go to Qt's reader when it decodes them
+// (rows.cpp). Other bitmaps go to Qt's reader when it decodes them
 // exactly: uncompressed, every
 // pixel byte present, 8-bit colour channels, a header form it knows. The rest
 // (RLE, truncated files, 16-bit and other narrow or wide colour masks, colour
 // tables cut short by the pixel data, the 52- and 56-byte headers) go to the
-// bounded decoder of bitmap_raster.cpp, which leaves nothing undefined.
+// bounded decoder of raster.cpp, which leaves nothing undefined.
 #include "platform/bitmap/decoder.h"
 
 #include "platform/bitmap/header.h"

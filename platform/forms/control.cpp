@@ -13,16 +13,6 @@
 
 namespace forms {
 
-void ResumeNext(std::initializer_list<std::function<void()>> steps) {
-  for (const auto& step : steps) {
-    try {
-      step();
-    } catch (const Error&) {
-      // The step has no effect; the next one runs.
-    }
-  }
-}
-
 // Turns the widget's Qt events into the control's callbacks. Each control
 // reports only its own events: mouse events never travel on to the parent,
 // and a key event is reported by the control that has the focus.

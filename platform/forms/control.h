@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -18,9 +19,18 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Runs each step in turn; a step that raises Error is skipped and the next
-// one runs.
-void ResumeNext(std::initializer_list<std::function<void()>> steps);
+// Runs each step in turn; a step that raises `Failure` (Error, unless the
+// caller carries on past more) is skipped and the next one runs.
+template <class Failure = Error>
+void ResumeNext(std::initializer_list<std::function<void()>> steps) {
+  for (const auto& step : steps) {
+    try {
+      step();
+    } catch (const Failure&) {
+      // The step has no effect; the next one runs.
+    }
+  }
+}
 
 // Colours are numbers of the form red + 256 * green + 65536 * blue.
 using Color = long;
@@ -42,16 +52,17 @@ class Control {
   Control& operator=(const Control&) = delete;
   virtual ~Control();
 
-  // Position and size in twips, relative to the parent's client area.
-  int Left() const;
-  int Top() const;
+  // Position and size in twips, relative to the parent's client area (a
+  // window's position is that of its frame's outer corner).
+  virtual int Left() const;
+  virtual int Top() const;
   int Width() const;
   int Height() const;
-  void SetLeft(int twips);
-  void SetTop(int twips);
+  virtual void SetLeft(int twips);
+  virtual void SetTop(int twips);
   void SetWidth(int twips);
   void SetHeight(int twips);
-  void Move(int left, int top, int width, int height);
+  virtual void Move(int left, int top, int width, int height);
 
   bool Visible() const;
   void SetVisible(bool visible);

@@ -1,8 +1,8 @@
 #include "platform/forms/cover.h"
 
+#include "platform/display/screen.h"
 #include "platform/forms/qt_support.h"
 #include "platform/lock/guard.h"
-#include "platform/display/screen.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -2,8 +2,8 @@
 // code only.
 #pragma once
 
-#include "platform/forms/control.h"
 #include "platform/display/screen.h"
+#include "platform/forms/control.h"
 
 #include <QBitmap>
 #include <QColor>

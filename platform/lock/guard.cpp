@@ -2,8 +2,8 @@
 
 #include "guard/channel.h"
 #include "guard/sleep_lock.h"
-#include "platform/lock/single_instance.h"
 #include "platform/display/window_frame.h"
+#include "platform/lock/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -67,8 +67,10 @@ void Send(const guard::Message& message) {
 // override-redirect window as soon as its native window exists (and again
 // before it is mapped, should its flags have been set anew since), so that
 // no window manager frames it, places it or puts it behind the guard's
-// cover: not even a move made before the show goes through one, whose late
-// answer could put the window back where it was made.
+// cover (or, in a saver that locks by itself, its own override-redirect
+// cover): not even a move made before the show goes through one, whose late
+// answer could put the window back where it was made. Without the guard
+// nothing is reported.
 class WindowReporter : public QObject {
  public:
   WindowReporter() { qApp->installEventFilter(this); }
@@ -150,6 +152,12 @@ void SayNoGuard(const std::string& guardPath, int error) {
                guardPath.c_str(), std::strerror(error));
 }
 
+// Every window of the program from now on is a window of the lock.
+void WatchLockWindows() {
+  static WindowReporter* reporter = new WindowReporter;  // for the program's life
+  (void)reporter;
+}
+
 }  // namespace
 
 bool UnderLockGuard() {
@@ -163,17 +171,13 @@ bool RestartedByLockGuard() {
 }
 
 void StartLockGuard() {
-  if (UnderLockGuard()) {
-    static WindowReporter* reporter = new WindowReporter;  // for the program's life
-    (void)reporter;
-    return;
-  }
+  if (UnderLockGuard()) return WatchLockWindows();
   const std::string self = OwnExecutable();
   const std::string guardPath = GuardPath(self);
   std::vector<std::string> args = OwnArguments();
   if (self.empty() || args.empty()) {
     std::fprintf(stderr, "mural: cannot find the lock guard; the saver locks the screen by itself\n");
-    return;
+    return WatchLockWindows();
   }
   args[0] = self;  // the child is this same program
   args.insert(args.begin(), guardPath);
@@ -189,6 +193,7 @@ void StartLockGuard() {
   const int error = errno;
   if (instanceLock >= 0) fcntl(instanceLock, F_SETFD, FD_CLOEXEC);
   SayNoGuard(guardPath, error);
+  WatchLockWindows();
 }
 
 bool RunSaverUnderLockGuard(const std::string& settings) {

@@ -74,7 +74,7 @@ std::optional<OutputFile> OutputFile::Open(const std::string& hostPath, const st
     error = hostPath + ": " + why;
     return std::nullopt;
   };
-  if (hostPath == "-") return OutputFile(STDOUT_FILENO, {}, {}, false, false);
+  if (hostPath == "-") return OutputFile(STDOUT_FILENO, {}, {}, false);
   const std::optional<std::string> target = FollowLinks(hostPath);
   if (!target) return fail(Reason(errno));
   struct stat st;
@@ -88,7 +88,7 @@ std::optional<OutputFile> OutputFile::Open(const std::string& hostPath, const st
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
       const int fd = ::open(target->c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       if (fd < 0) return fail(Reason(errno));
-      return OutputFile(fd, {}, {}, false, false);
+      return OutputFile(fd, {}, {}, false);
     }
     if (!S_ISREG(st.st_mode)) return fail("not a regular file, a character device or a pipe");
     // A file its user may not write is not replaced behind their back.
@@ -121,12 +121,12 @@ std::optional<OutputFile> OutputFile::Open(const std::string& hostPath, const st
       // Only root may give a file away; anyone else's output is their own.
     }
   }
-  return OutputFile(fd, *target, temp, anonymous, exists);
+  return OutputFile(fd, *target, temp, anonymous);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})),
-      anonymous_(other.anonymous_), replacing_(other.replacing_), committed_(other.committed_),
+      anonymous_(other.anonymous_), committed_(other.committed_),
       error_(other.error_), buffer_(std::move(other.buffer_)) {}
 
 OutputFile::~OutputFile() {
@@ -166,8 +166,10 @@ std::optional<std::string> OutputFile::commit() {
     committed_ = true;
     return std::nullopt;
   }
-  // The old file is given up only for a new one that is on the disk.
-  if (replacing_ && ::fdatasync(fd_) != 0) return Reason(errno);
+  // No fdatasync before the rename: a run killed at any point leaves the
+  // old file or the whole new one without it, and it would cost as long as
+  // converting a small picture (8 ms here); ext4 and btrfs write a file's
+  // data out before a rename over another commits.
   if (anonymous_) {
     // Named beside the output for a moment, then renamed over it: a link
     // cannot replace a file.

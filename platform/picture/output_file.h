@@ -39,9 +39,8 @@ class OutputFile {
   std::string reason() const;
 
  private:
-  OutputFile(int fd, std::string target, std::string temp, bool anonymous, bool replacing)
-      : fd_(fd), target_(std::move(target)), temp_(std::move(temp)), anonymous_(anonymous),
-        replacing_(replacing) {}
+  OutputFile(int fd, std::string target, std::string temp, bool anonymous)
+      : fd_(fd), target_(std::move(target)), temp_(std::move(temp)), anonymous_(anonymous) {}
   bool flush();
   bool straightThrough() const { return target_.empty(); }
 
@@ -49,7 +48,6 @@ class OutputFile {
   std::string target_;  // the file put in place at the end; empty when written straight through
   std::string temp_;    // the named file written meanwhile, when the file system gives no unnamed one
   bool anonymous_ = false;
-  bool replacing_ = false;  // an old file is replaced
   bool committed_ = false;
   int error_ = 0;
   std::vector<char> buffer_;

@@ -2,8 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/host_file.h"
-#include "platform/settings/paths.h"
 #include "platform/picture/picture.h"
+#include "platform/settings/paths.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

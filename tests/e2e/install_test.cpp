@@ -62,7 +62,8 @@ class Install : public e2e::Test {
         e2e::RunCommand({"make", "-s", "-C", MURAL_SOURCE_DIR, "-o", "build", target,
                          std::string("BUILD=") + MURAL_BUILD_DIR, std::string("PREFIX=") + kPrefix,
                          "DESTDIR=" + stage_.string()},
-                        {}, 120s);
+                        // Not the flags of a make that runs the tests (its jobs, its variables).
+                        {{"MAKEFLAGS", ""}, {"MFLAGS", ""}, {"MAKELEVEL", ""}}, 120s);
     ASSERT_EQ(status, 0) << "make " << target;
   }
 

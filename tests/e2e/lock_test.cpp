@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@ constexpr e2e::Rgb kRed{255, 0, 0};
 constexpr e2e::Rgb kIntruderGreen{0, 160, 0};
 constexpr e2e::Rgb kNoticeRed{128, 0, 0};  // the wrong-password notice's background
 constexpr int kPicture = 64;
+constexpr int kOwnCaption = 19;  // the caption bar a window draws when no manager frames it
 const std::string kPassword = "secret";
 
 bool GroupGone(pid_t group) { return kill(-group, 0) != 0 && errno == ESRCH; }
@@ -74,6 +76,7 @@ struct Attack {
   bool sound = false;         // the saver plays a 3-second sound with its picture
   std::function<void(Lock&)> before = {};  // runs before the lock starts
   bool twoScreens = false;    // the display has a second X screen, with a stand-in of its own
+  bool withoutGuard = false;  // a copy of the program runs, with no lock guard beside it
   friend void PrintTo(const Attack& a, std::ostream* out) { *out << a.name; }
 };
 
@@ -110,7 +113,13 @@ class Lock : public e2e::Test,
                            {"SoundName", "three.wav"}});
     visible = display.screen();
     if (attack.before) attack.before(*this);
-    mural = &start({"/S"});
+    std::filesystem::path executable;
+    if (attack.withoutGuard) {
+      executable = sandbox.root() / "alone" / "mural";
+      std::filesystem::create_directories(executable.parent_path());
+      std::filesystem::copy_file(MURAL_EXE, executable);
+    }
+    mural = &start({"/S"}, {}, {}, -1, executable);
     ASSERT_TRUE(e2e::WaitUntil([&] { return saverShown(); }, kShowTimeout)) << "no saver";
   }
 
@@ -146,9 +155,10 @@ class Lock : public e2e::Test,
     return prompt.value_or(WindowInfo{});
   }
 
-  // The middle of the prompt's password field.
+  // The middle of the prompt's password field, below the caption bar the
+  // prompt draws itself (no window manager frames it under the guard).
   e2e::Point fieldOf(const WindowInfo& prompt) const {
-    return {prompt.geometry.x + 208, prompt.geometry.y + 81};
+    return {prompt.geometry.x + 208, prompt.geometry.y + kOwnCaption + 81};
   }
 
   // Waits for a child other than `old`, started again by the guard.
@@ -381,10 +391,14 @@ bool PointerFree(Lock& t) {
   return status == GrabSuccess;
 }
 
-// The server's grab-break key (a keyboard map option) ends every grab. Both
-// come back, and the desktop's window, focused again, gets no key; also
-// when the key is pressed again once a new child is up.
-void GrabsBroken(Lock& t, bool childKilled) {
+// The server's grab-break keys (a keyboard map option): XF86Ungrab ends
+// every grab, XF86ClearGrab closes the connection of the client holding one;
+// xkill of the cover closes the guard's connection too. The cover and both
+// grabs come back, and the desktop's window, focused again, gets no key;
+// also when it is done again once a new child is up.
+enum class TakenAway { kUngrabKey, kClearGrabKey, kXkillOfTheCover };
+
+void GrabsTakenAway(Lock& t, TakenAway how, bool childKilled) {
   ASSERT_EQ(e2e::RunCommand({"setxkbmap", "-option", "grab:break_actions"}, {{"DISPLAY", t.display.name()}}), 0);
   t.openPrompt();
   for (int round = 0; round < (childKilled ? 2 : 1); ++round) {
@@ -393,9 +407,16 @@ void GrabsBroken(Lock& t, bool childKilled) {
       kill(old, SIGKILL);
       t.expectRestarted(old);
     }
-    t.display.key("XF86Ungrab");
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !t.display.canGrabKeyboard() && !PointerFree(t); }))
-        << "the grabs were not taken back";
+    if (how == TakenAway::kXkillOfTheCover) {
+      const std::optional<WindowInfo> cover = t.window("MURAL lock");
+      ASSERT_TRUE(cover);
+      e2e::RunCommand({"xkill", "-id", std::to_string(cover->id)}, {{"DISPLAY", t.display.name()}});
+    } else {
+      t.display.key(how == TakenAway::kUngrabKey ? "XF86Ungrab" : "XF86ClearGrab");
+    }
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      return !t.display.canGrabKeyboard() && !PointerFree(t) && t.window("MURAL lock");
+    })) << "the cover and the grabs were not taken back";
     t.standIn.focus();
     t.display.type("leak");
   }
@@ -413,6 +434,13 @@ void SecondScreen(Lock& t) {
   EXPECT_EQ(t.display.pointerScreen(), 0) << "the pointer left the prompt's screen";
   t.secondStandIn->focus();
   t.display.type("leak");
+}
+
+// Not an attack: a copy of the program with no lock guard beside it (a
+// broken install) locks by itself, and says so.
+void WithoutTheGuard(Lock& t) {
+  EXPECT_NE(t.mural->output().find("cannot start the lock guard"), std::string::npos) << t.mural->output();
+  EXPECT_FALSE(t.window("MURAL lock")) << "a lock guard runs after all";
 }
 
 // Not an attack: the keys the guard passes on work the prompt as ever. Tab
@@ -466,9 +494,14 @@ const Attack kAttacks[] = {
     {"OutOfMemoryLoadingThePicture", OutOfMemoryLoadingThePicture},
     {"KeysDuringAThreeSecondSound", KeysDuringASound, true},
     {"SetupDialogOpen", SecondLockWhileTheSetupDialogIsOpen, false, OpenSetupDialog},
-    {"GrabsBrokenByTheServersKey", [](Lock& t) { GrabsBroken(t, false); }},
-    {"GrabsBrokenAgainAfterAChildRestart", [](Lock& t) { GrabsBroken(t, true); }},
+    {"GrabsBrokenByTheServersKey", [](Lock& t) { GrabsTakenAway(t, TakenAway::kUngrabKey, false); }},
+    {"GrabsBrokenAgainAfterAChildRestart", [](Lock& t) { GrabsTakenAway(t, TakenAway::kUngrabKey, true); }},
+    {"ConnectionClosedByTheServersKey", [](Lock& t) { GrabsTakenAway(t, TakenAway::kClearGrabKey, false); }},
+    {"ConnectionClosedAgainAfterAChildRestart",
+     [](Lock& t) { GrabsTakenAway(t, TakenAway::kClearGrabKey, true); }},
+    {"XkillOfTheCover", [](Lock& t) { GrabsTakenAway(t, TakenAway::kXkillOfTheCover, false); }},
     {.name = "TwoXScreens", .run = SecondScreen, .twoScreens = true},
+    {.name = "WithoutTheGuardBinary", .run = WithoutTheGuard, .withoutGuard = true},
 };
 
 TEST_P(Lock, HoldsUntilTheRightPassword) {
@@ -533,6 +566,53 @@ TEST_P(LockPrompt, IsCentredOnTheScreen) {
   EXPECT_NEAR(prompt->geometry.x, (screen.width - prompt->geometry.width) / 2, 1);
   EXPECT_NEAR(prompt->geometry.y, (screen.height - prompt->geometry.height) / 2, 1);
   EXPECT_EQ(prompt->frame, prompt->geometry) << "the prompt has a frame";
+}
+
+// Under the guard no window manager frames the prompt and the notice: each
+// draws its own classic caption bar, white on navy. The notice's Ok has the
+// 3-D bevel and, as the default button, the dark outline.
+TEST_P(LockPrompt, PromptAndNoticeDrawTheirCaptionsAndTheNoticesOkItsBevel) {
+  if (GetParam()) useWindowManager();
+  sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kRed);
+  sandbox.writeSettings({{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
+                         {"GFile", "show.bmp"},
+                         {"PwdEnabled", "-1"},
+                         {"PwdCurrent", kPassword}});
+  start({"/S"});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed) == kPicture * kPicture; }, kShowTimeout));
+  std::this_thread::sleep_for(1500ms);  // past the forgiven first movement
+  display.key("a");
+  auto shown = [&](const std::string& name) {
+    std::optional<WindowInfo> found;
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      for (const WindowInfo& w : display.windows())
+        if (w.name == name) found = w;
+      return found && display.countPixels({0, 0, 128}, {found->geometry.x, found->geometry.y,
+                                                         found->geometry.width, kOwnCaption - 1}) > 0;
+    }, kShowTimeout)) << "no " << name;
+    return found.value_or(WindowInfo{});
+  };
+  auto expectCaptionBar = [&](const WindowInfo& w) {
+    const e2e::Rect bar{w.geometry.x, w.geometry.y, w.geometry.width, kOwnCaption - 1};
+    const long navy = display.countPixels({0, 0, 128}, bar), white = display.countPixels(e2e::kWhite, bar);
+    EXPECT_GT(navy, bar.width * bar.height * 3 / 4) << w;
+    EXPECT_GT(white, 20) << "no caption text: " << w;
+  };
+  expectCaptionBar(shown("Password"));
+  display.type("wrong");
+  display.key("Return");
+  const WindowInfo notice = shown("Bad Password!");
+  expectCaptionBar(notice);
+  std::this_thread::sleep_for(300ms);
+  // Ok: 1500, 870, 1215 x 405 twips, at 15 twips a pixel, below the bar.
+  const int left = notice.geometry.x + 100, right = left + 80, middle = notice.geometry.y + kOwnCaption + 58 + 13;
+  const e2e::Rgb grey{128, 128, 128};
+  EXPECT_EQ(display.pixel(left, middle), kBlack);
+  EXPECT_EQ(display.pixel(left + 1, middle), kBlack) << "no dark outline";
+  EXPECT_EQ(display.pixel(left + 2, middle), e2e::kWhite) << "no light edge";
+  EXPECT_EQ(display.pixel(right, middle), kBlack);
+  EXPECT_EQ(display.pixel(right - 1, middle), kBlack) << "no dark outline";
+  EXPECT_EQ(display.pixel(right - 2, middle), grey) << "no shadow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, LockPrompt, ::testing::Values(false, true),

@@ -8,10 +8,12 @@
 // buttons and placement must not change what the dialogs are: fixed in
 // size, never minimised, centred with their frames.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -54,7 +56,9 @@ class SetupKeyboard : public e2e::Test, public ::testing::WithParamInterface<Des
   // Starts "mural /C" and gives its dialog the keyboard, as a window manager
   // would (none runs here). The focus is then on Cancel.
   // `executable`, when given, is a copy of the program to run instead.
-  e2e::Process& openSetup(const std::filesystem::path& executable = {}) {
+  e2e::Process& openSetup(const std::filesystem::path& executable = {},
+                          const std::map<std::string, std::string>& environment = {}) {
+    if (!environment.empty()) start({"/C"}, environment);
     if (!executable.empty()) {
       e2e::ProcessOptions options;
       options.executable = executable;
@@ -64,7 +68,13 @@ class SetupKeyboard : public e2e::Test, public ::testing::WithParamInterface<Des
       options.outputFile = sandbox.root() / "copy.log";
       processes.push_back(std::make_unique<e2e::Process>(std::move(options)));
     }
-    e2e::Process& mural = executable.empty() ? start({"/C"}) : *processes.back();
+    e2e::Process& mural = executable.empty() && environment.empty() ? start({"/C"}) : *processes.back();
+    focusDialogOf(mural);
+    return mural;
+  }
+
+  // Gives the keyboard to the dialog of `mural`, as a click on it would.
+  void focusDialogOf(const e2e::Process& mural) {
     std::optional<e2e::WindowInfo> dialog;
     EXPECT_TRUE(e2e::WaitUntil(
         [&] {
@@ -77,7 +87,6 @@ class SetupKeyboard : public e2e::Test, public ::testing::WithParamInterface<Des
       EXPECT_TRUE(display.xdotool({"windowfocus", "--sync", std::to_string(dialog->id)}));
       std::this_thread::sleep_for(300ms);
     }
-    return mural;
   }
 
   // The saver's window: full screen, and neither the stand-in desktop nor the
@@ -215,6 +224,68 @@ TEST_P(SetupKeyboard, ASaveThatFailsIsReportedNamingTheSettingsFile) {
   keys("Return");
   EXPECT_EQ(mural.waitForExit(10s), 0);
   EXPECT_EQ(e2e::ReadFile(sandbox.configHome() / "mural"), "not a directory");
+}
+
+// Two setup dialogs (each with its own runtime folder, as two sessions of
+// the user would have) and a hand edit while both are open: each OK writes
+// only what its dialog changed, so every change survives.
+TEST_P(SetupKeyboard, TwoDialogsAndAHandEditKeepEachOthersChanges) {
+  sandbox.writeSettings(stored);
+  const std::filesystem::path otherRuntime = sandbox.root() / "runtime-b";
+  std::filesystem::create_directory(otherRuntime);
+  std::filesystem::permissions(otherRuntime, std::filesystem::perms::owner_all);
+  e2e::Process& a = openSetup();
+  keys("Tab Tab Tab Tab Tab Tab Tab Tab space");  // on to Show all files: tick it
+  e2e::Process& b = openSetup({}, {{"XDG_RUNTIME_DIR", otherRuntime.string()}});
+  keys("shift+Tab space");  // sound Enabled: tick it
+  std::string edited = *sandbox.readSettingsRaw();
+  edited.replace(edited.find("OverlayText=Hello"), 17, "OverlayText=by hand");
+  edited.replace(edited.find("SoundName=x.wav"), 15, "SoundName=hand.wav");
+  sandbox.writeSettingsRaw(edited);
+
+  focusDialogOf(a);  // back on Show all files
+  keys("shift+Tab shift+Tab shift+Tab shift+Tab Return");  // type list, file list, directory list, OK
+  ASSERT_EQ(a.waitForExit(10s), 0) << "OK did not end the first dialog";
+  focusDialogOf(b);  // back on sound Enabled
+  keys("Tab Tab Tab Tab Tab Tab Return");  // Select (now on), Cancel, Set, password Enabled, Show, OK
+  ASSERT_EQ(b.waitForExit(10s), 0) << "OK did not end the second dialog";
+
+  e2e::KeyValues expected = stored;
+  for (auto& [key, value] : expected) {
+    if (key == "ShowAll" || key == "UseSound") value = "True";
+    if (key == "OverlayText") value = "by hand";
+    if (key == "SoundName") value = "hand.wav";
+  }
+  EXPECT_EQ(fileKeys(), expected);
+}
+
+// Something that is no settings file where the settings file should be:
+// the dialog opens without waiting on it, and OK says the save failed and
+// leaves it be.
+TEST_P(SetupKeyboard, OkRefusesAFifoADeviceAndAFolderAsTheSettingsFile) {
+  const std::filesystem::path file = sandbox.settingsFile();
+  std::filesystem::create_directories(file.parent_path());
+  for (const char* kind : {"fifo", "device", "folder"}) {
+    std::filesystem::remove_all(file);
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
+    if (std::string(kind) == "device") std::filesystem::create_symlink("/dev/zero", file);
+    if (std::string(kind) == "folder") std::filesystem::create_directory(file);
+    const auto type = std::filesystem::symlink_status(file).type();
+    e2e::Process& mural = openSetup();
+    const std::optional<e2e::WindowInfo> dialog = windowNamed("");
+    ASSERT_TRUE(dialog) << "no dialog with a " << kind;
+    keys("Tab Tab Tab Tab Return");  // Cancel, Set, password Enabled, Show, OK
+    std::optional<e2e::WindowInfo> box;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (box = windowNamed("MURAL")) && box->id != dialog->id; }, 10s))
+        << "no message box with a " << kind;
+    EXPECT_TRUE(display.xdotool({"windowfocus", "--sync", std::to_string(box->id)}));
+    std::this_thread::sleep_for(300ms);
+    keys("Return");
+    EXPECT_EQ(mural.waitForExit(10s), 0) << kind;
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), type) << kind;
+  }
 }
 
 TEST_P(SetupKeyboard, ShowRunsTheSaverAndWithProtectionOnlyTheRightPasswordReturnsToTheDialog) {
@@ -411,8 +482,19 @@ TEST_P(SetupKeyboard, SubDialogsKeepTheirShape) {
       e2e::RunCommand({"wmctrl", "-i", "-r", id, "-b", "add,fullscreen"}, env);
       EXPECT_TRUE(display.xdotool({"windowminimize", id}));
       std::this_thread::sleep_for(800ms);
+      // The manager frames it with a title bar, which it rolls the window up
+      // into at a turn of the wheel, or when asked: put back at once.
+      const std::vector<unsigned long> extents = display.property32(dialog.id, "_NET_FRAME_EXTENTS");
+      ASSERT_EQ(extents.size(), 4u);
+      EXPECT_GT(extents[2], 0u) << "no title bar";
+      const e2e::WindowInfo framed = windowNamed(d.title).value_or(dialog);
+      EXPECT_TRUE(display.mouseMove(framed.frame.x + framed.frame.width / 2, framed.frame.y + 4));
+      EXPECT_TRUE(display.click(4));
+      e2e::RunCommand({"wmctrl", "-i", "-r", id, "-b", "add,shaded"}, env);
+      std::this_thread::sleep_for(800ms);
+      EXPECT_FALSE(Contains(display.atomList(dialog.id, "_NET_WM_STATE"), "_NET_WM_STATE_SHADED")) << "left rolled up";
       const std::optional<e2e::WindowInfo> after = windowNamed(d.title);
-      ASSERT_TRUE(after) << "minimised out of sight";
+      ASSERT_TRUE(after) << "minimised or rolled up out of sight";
       EXPECT_EQ(after->geometry.width, dialog.geometry.width);
       EXPECT_EQ(after->geometry.height, dialog.geometry.height);
       EXPECT_TRUE(windowNamed("")) << "the setup dialog went out of sight";

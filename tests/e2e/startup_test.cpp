@@ -2,6 +2,9 @@
 // which open the setup dialog, the single running copy, and that the saver
 // leaves the settings file alone.
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <thread>
 
@@ -158,5 +161,28 @@ INSTANTIATE_TEST_SUITE_P(
                                    "OverlayFont=Arial\r\nOverlayColor=255\r\nOverlayTextSize=12\r\n"
                                    "UseSound=False\r\nSoundPath=C:\\\r\nSoundName=x.wav"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Something that is no settings file stands where the settings file should
+// be: the saver starts as with no settings at all, without waiting on it
+// (a FIFO's open would wait for a writer forever), and leaves it be.
+TEST_F(Startup, TheSaverPassesOverAFifoADeviceAndAFolderAsTheSettingsFile) {
+  const std::filesystem::path file = sandbox.settingsFile();
+  std::filesystem::create_directories(file.parent_path());
+  for (const char* kind : {"fifo", "device", "folder"}) {
+    std::filesystem::remove_all(file);
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
+    if (std::string(kind) == "device") std::filesystem::create_symlink("/dev/zero", file);
+    if (std::string(kind) == "folder") std::filesystem::create_directory(file);
+    const auto type = std::filesystem::symlink_status(file).type();
+    e2e::Process& mural = start({"/S"});
+    if (isStub(mural)) GTEST_SKIP() << kStub;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return saverShown(); }, kShowTimeout)) << "no saver with a " << kind;
+    ASSERT_TRUE(display.key("a"));
+    EXPECT_EQ(mural.waitForExit(10s), 0) << kind;
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), type) << kind;
+  }
+}
 
 }  // namespace

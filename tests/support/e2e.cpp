@@ -1027,8 +1027,9 @@ void Test::useWindowManager() {
 
 Process& Test::start(const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& extraEnvironment,
-                     const fs::path& workingDir, int passFd) {
+                     const fs::path& workingDir, int passFd, const fs::path& executable) {
   ProcessOptions options;
+  if (!executable.empty()) options.executable = executable;
   options.args = args;
   options.passFd = passFd;
   options.environment = sandbox.environment(display);

@@ -393,10 +393,12 @@ class Test : public ::testing::Test {
   // the stand-in the focus back.
   void useWindowManager();
 
-  // `passFd`, when given, is the program's descriptor 3.
+  // `passFd`, when given, is the program's descriptor 3; `executable`, when
+  // given, is run instead of the program built here.
   Process& start(const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& extraEnvironment = {},
-                 const std::filesystem::path& workingDir = {}, int passFd = -1);
+                 const std::filesystem::path& workingDir = {}, int passFd = -1,
+                 const std::filesystem::path& executable = {});
 
   Display display;
   StandIn standIn;

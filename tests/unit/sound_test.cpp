@@ -1,8 +1,8 @@
 // Sound playback, heard through SDL's disk audio driver: it writes every
 // sample the device plays to a file, in the format the device was opened
 // with (a wave file's own format, or the default tone's).
-#include "platform/sound/sound.h"
 #include "platform/sound/player.h"
+#include "platform/sound/sound.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Centring windows and parking the pointer, on the offscreen screen.
-#include "platform/forms/window.h"
 #include "platform/display/screen.h"
+#include "platform/forms/window.h"
 #include "startup/helpers.h"
 #include "toolkit.h"
 

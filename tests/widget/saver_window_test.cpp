@@ -1,9 +1,9 @@
 // The saver window on the offscreen screen, its time driven by the fake
 // clock: what it shows when, how its settings are applied, when input ends it,
 // and the missing-image notice it falls back to.
+#include "platform/display/screen.h"
 #include "platform/forms/window.h"
 #include "platform/settings/paths.h"
-#include "platform/display/screen.h"
 #include "platform/sound/player.h"
 #include "saver/frmShow.h"
 #include "startup/conversions.h"

@@ -1,9 +1,9 @@
 // The overlay text dialog on the offscreen platform: what it takes from the
 // settings, the sample picture and its one message, the message field, and
 // the font and colour pickers answered by the test.
+#include "fake_clock.h"
 #include "platform/forms/commondialog.h"
 #include "setup/frmOverlay.h"
-#include "fake_clock.h"
 #include "setup_fixture.h"
 
 #include <QLineEdit>
