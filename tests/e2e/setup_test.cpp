@@ -356,9 +356,9 @@ TEST_P(SetupKeyboard, ShowWithProtectionHoldsWhenTheDialogDiesAndShowsTheUnsaved
   EXPECT_EQ(display.countPixels(e2e::kStandInGrey), 0) << "the desktop shows";
   EXPECT_FALSE(display.canGrabKeyboard()) << "the keyboard is free";
 
-  // The saver crashes too: the guard starts it again at the prompt, and
-  // behind the prompt it still shows the dialog's choice.
-  const pid_t saver = e2e::ChildOf(guard);
+  // The saver crashes too: the guard brings the prompt, and the saver that
+  // comes back after it still shows the dialog's choice.
+  const pid_t saver = e2e::LockChildOf(guard, e2e::LockChild::Pictures);
   ASSERT_GT(saver, 0);
   kill(saver, SIGKILL);
   ASSERT_TRUE(e2e::WaitUntil([&] { return windowNamed("Password").has_value(); }, kShowTimeout))
@@ -533,6 +533,28 @@ TEST_P(SetupKeyboard, DialogsAreCentredWithTheirFrames) {
 
   keys("shift+Tab shift+Tab Return");
   expectCentred(waitForWindow("Overlay Text"));
+}
+
+// Under a comma locale the font picker's size takes "12,5"; the settings
+// file keeps the point.
+TEST_P(SetupKeyboard, AFontSizeWithTheLocalesDecimalCommaIsStoredWithThePoint) {
+  sandbox.writeSettings({{"GFileDir", "C:\\pics"}, {"UseOverlay", "True"}, {"OverlayFont", "DejaVu Sans"},
+                         {"OverlayTextSize", "20"}});
+  e2e::Process& mural = openSetup({}, {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
+  keys("shift+Tab shift+Tab Return");  // sound Enabled, Set Text
+  waitForWindow("Overlay Text");
+  keys("shift+Tab shift+Tab space");  // from the message back to FONT
+  waitForWindow("Font");
+  keys("Tab Tab ctrl+a");
+  display.type("12,5");
+  keys("Return");
+  waitUntilGone("Font");
+  EXPECT_FALSE(windowNamed("MURAL")) << "the size was refused";
+  keys("Tab Tab Tab Return");  // from FONT past COLOR and the message to OK
+  waitUntilGone("Overlay Text");
+  keys("Tab Tab Tab Tab Tab Tab Return");  // from Set Text on to OK
+  ASSERT_EQ(mural.waitForExit(10s), 0) << "OK did not end the program";
+  EXPECT_EQ(sandbox.setting("OverlayTextSize"), "12.5");
 }
 
 // A settings file from the original system: the Windows code page and CRLF.
