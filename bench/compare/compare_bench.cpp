@@ -116,11 +116,13 @@ class Bench {
     return std::make_unique<e2e::Process>(options);
   }
 
-  // True once the picture shows at the middle and towards two opposite
-  // corners (not at them: with no window manager nsxiv places its window a
+  // True once a w x h picture (the screen's size when not given) shows at
+  // the middle and towards two opposite corners of what of it the screen
+  // holds (not at them: with no window manager nsxiv places its window a
   // little off the screen's corner).
-  bool Shown() const {
-    for (auto [x, y] : {std::pair{kWidth / 2, kHeight / 2}, {40, 60}, {kWidth - 40, kHeight - 40}})
+  bool Shown(int w = 0, int h = 0) const {
+    const int left = std::max(0, kWidth / 2 - (w ? w : kWidth) / 2), top = std::max(0, kHeight / 2 - (h ? h : kHeight) / 2);
+    for (auto [x, y] : {std::pair{kWidth / 2, kHeight / 2}, {left + 40, top + 60}, {kWidth - left - 40, kHeight - top - 40}})
       if (display_.pixel(x, y).b != kBlue) return false;
     return true;
   }
@@ -133,9 +135,9 @@ class Bench {
     return true;
   }
   // Milliseconds from `start` until the picture shows; -1 after 30 s.
-  double UntilShown(Clock::time_point start) const {
+  double UntilShown(Clock::time_point start, int w = 0, int h = 0) const {
     while (Clock::now() - start < 30s) {
-      if (Shown()) return Ms(Clock::now() - start);
+      if (Shown(w, h)) return Ms(Clock::now() - start);
       std::this_thread::sleep_for(500us);
     }
     return -1;
@@ -204,7 +206,7 @@ void MeasurePictures(Bench& bench, const std::vector<Viewer>& viewers, const std
         std::unique_ptr<e2e::Process> p =
             v.name.starts_with("MURAL") ? bench.StartMural(size.file, {}, v.exe)
                                         : bench.Start(v.exe, v.single(bench.pics() / size.file));
-        const double shown = bench.UntilShown(t0);
+        const double shown = bench.UntilShown(t0, size.width, size.height);
         if (shown < 0) {
           std::fprintf(stderr, "%s never showed %s: %s\n", v.name.c_str(), size.file.c_str(), p->output().c_str());
           bench.display().screenshot(v.name + "-" + size.label + ".ppm");
