@@ -164,7 +164,7 @@ bool LockScreen::TakeGrabs() {
   // it lost the focus, and its toolkit would give keys to no control. The
   // focus goes away and back, which tells it that it has it again.
   if (keyboard_ && !hadKeyboard && focused_ != 0) {
-    XSetInputFocus(display_, home_->cover, RevertToPointerRoot, CurrentTime);
+    XSetInputFocus(display_, home_->cover, RevertToNone, CurrentTime);
     FocusHome();
   }
   // No cursor of the grab's own: over the cover its blank one shows, over the
@@ -200,8 +200,12 @@ bool LockScreen::IsChildWindow(Window window) const {
 }
 
 // The child's window that takes input, or the home cover when none is up.
+// Should that window go (the child ends, the server closes our connection
+// and with it the cover), the focus goes to no window at all: keys that come
+// before the grabs are back are lost, not given to the window under the
+// pointer, which may be the desktop's.
 void LockScreen::FocusHome() {
-  XSetInputFocus(display_, focused_ ? focused_ : home_->cover, RevertToPointerRoot, CurrentTime);
+  XSetInputFocus(display_, focused_ ? focused_ : home_->cover, RevertToNone, CurrentTime);
 }
 
 void LockScreen::HandleEvents() {

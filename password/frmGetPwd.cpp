@@ -14,6 +14,7 @@ frmGetPwd::frmGetPwd() {
   SetCaption("Password");
   SetBorderStyle(forms::BorderStyle::FixedDialog);
   SetStaysOnTop();
+  SetOwnCaptionWhenUnframed();
   SetBackColor(forms::RGB(192, 192, 192));
   Move(0, 0, 5175, 2295);
 

@@ -1,5 +1,6 @@
 #include "password/frmPwdBad.h"
 
+#include "platform/forms/classic_look.h"
 #include "platform/lock/sysmodal.h"
 #include "startup/helpers.h"
 
@@ -7,6 +8,7 @@ frmPwdBad::frmPwdBad(forms::Timer& promptTimer) : PromptTimer(promptTimer) {
   SetCaption("Bad Password!");
   SetBorderStyle(forms::BorderStyle::FixedDialog);
   SetStaysOnTop();
+  SetOwnCaptionWhenUnframed();
   SetBackColor(forms::RGB(128, 0, 0));
   Move(0, 0, 4215, 1455);
 
@@ -19,6 +21,8 @@ frmPwdBad::frmPwdBad(forms::Timer& promptTimer) : PromptTimer(promptTimer) {
   cmdOk.Move(1500, 870, 1215, 405);
   SetDefaultButton(&cmdOk);
   SetInitialFocus(&cmdOk);
+  SetDesignFont("MS Sans Serif", 8, true);
+  forms::ApplyClassicLook(*this);
 
   cmdOk.Clicked = [this] { cmdOk_Click(); };
   Timer1.Tick = [this] { Timer1_Timer(); };

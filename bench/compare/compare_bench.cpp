@@ -25,6 +25,7 @@
 #include <map>
 #include <thread>
 
+#include "bench/measure.h"
 #include "e2e.h"
 #include "tests/support/mixed_metafile.h"
 
@@ -35,6 +36,9 @@
 
 namespace {
 
+using mural::bench::Ms;
+using mural::bench::Median;
+using mural::bench::StatusKb;
 using namespace std::chrono_literals;
 using e2e::Clock;
 using e2e::Rgb;
@@ -46,23 +50,6 @@ constexpr std::uint8_t kBlue = 77;
 // Every pixel has the same blue, so a viewer that scaled the picture would
 // still be seen showing it; red and green tell whether it is shown 1:1.
 Rgb Pattern(int x, int y) { return Rgb{std::uint8_t(x % 251), std::uint8_t(y % 241), kBlue}; }
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// A field of /proc/PID/status in kB ("VmHWM", "VmRSS"); -1 when gone.
-long StatusKb(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  return -1;
-}
 
 struct Size {
   const char* label;

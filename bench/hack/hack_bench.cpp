@@ -13,10 +13,13 @@
 #include <cstdio>
 #include <thread>
 
+#include "bench/measure.h"
 #include "e2e.h"
 
 namespace {
 
+using mural::bench::Ms;
+using mural::bench::Median;
 using namespace std::chrono_literals;
 using e2e::Clock;
 using e2e::Rgb;
@@ -25,13 +28,6 @@ constexpr int kWidth = 1920, kHeight = 1080;
 constexpr Rgb kHostBlue{0, 0, 90};
 
 Rgb Pattern(int x, int y) { return Rgb{std::uint8_t(x % 251), std::uint8_t(y % 241), 77}; }
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // The window shows the picture when none of its own colour is left.
 double UntilCovered(const e2e::Display& display, const e2e::HostWindow& host, Clock::time_point start) {

@@ -8,6 +8,7 @@
 //   - the child killed at the prompt to the prompt on screen again.
 //
 //   lock_bench [RUNS]
+#include "bench/measure.h"
 #include "platform/password_hash.h"
 #include "tests/support/e2e.h"
 
@@ -25,19 +26,13 @@
 
 namespace {
 
+using mural::bench::Ms;
+using mural::bench::Median;
 using namespace std::chrono_literals;
 using e2e::Clock;
 
 constexpr e2e::Rgb kGreen{0, 200, 0};   // the saver's picture
 constexpr e2e::Rgb kPromptRed{255, 0, 0};  // the prompt's message label
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Milliseconds from `start` until `done`, polled every millisecond; -1
 // after 10 s.

@@ -20,11 +20,15 @@
 #include <sstream>
 #include <thread>
 
+#include "bench/measure.h"
 #include "e2e.h"
 #include "hostile_pictures.h"
 
 namespace {
 
+using mural::bench::Ms;
+using mural::bench::Median;
+using mural::bench::StatusKb;
 using namespace std::chrono_literals;
 using e2e::Clock;
 using e2e::Rgb;
@@ -32,13 +36,6 @@ using e2e::Rgb;
 constexpr int kWidth = 1920, kHeight = 1080;
 
 Rgb Pattern(int x, int y) { return Rgb{std::uint8_t(x % 251), std::uint8_t(y % 241), 77}; }
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // A picture of `w` x `h` centred on the screen shows at these three points.
 bool PictureShown(const e2e::Display& display, int w, int h) {
@@ -67,15 +64,6 @@ double KeyToExit(const e2e::Display& display, e2e::Process& process) {
     std::this_thread::sleep_for(1ms);
   }
   return Ms(Clock::now() - start);
-}
-
-// A field of /proc/PID/status in kB ("VmHWM", "VmRSS").
-long StatusKb(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  return -1;
 }
 
 // User and system CPU time of the process so far, in seconds.

@@ -4,7 +4,7 @@
 # a key to the prompt, the right password to the desktop, and a killed
 # locking process to the prompt again. Each time is read by polling
 # screenshots (grim), so it carries up to one screenshot's time (about
-# 30-60 ms here) of slack; medians of RUNS (default 5). Run as root from
+# 40 ms at 1920x1080 here) of slack; medians of RUNS (default 5). Run as root from
 # the repository after `make build`.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -37,21 +37,20 @@ open(sys.argv[1], 'wb').write(hdr + data)
 PY
 printf '[MURAL]\nGFileDir=C:\\pics\nGFile=show.bmp\nFileType=Bitmap\nShowAll=False\nPwdEnabled=-1\nPwdCurrent=secret\nUseOverlay=False\nUseSound=False\n' > "$sandbox/config/mural/mural.ini"
 
-# What the screen shows: desktop, picture (red), prompt (its grey), other.
+# What the screen shows, from two pixels of a screenshot: the corner (the
+# desktop's blue) and the centre (the picture's red, or the prompt's white
+# entry field, drawn over black).
+pixel() {  # x y: the pixel's bytes in hex, from grim's PPM ("P6\n1920 1080\n255\n")
+  dd if="$rt/s.ppm" bs=1 skip=$(( 17 + ($2 * 1920 + $1) * 3 )) count=3 2>/dev/null | od -An -tx1 | tr -d ' \n'
+}
 shows() {
   in_tree WAYLAND_DISPLAY=wayland-1 grim -t ppm "$inner/s.ppm" 2>/dev/null
-  python3 -c '
-import sys
-d = open(sys.argv[1], "rb").read(); i = 0
-for _ in range(4):
-    while d[i:i+1].isspace(): i += 1
-    while not d[i:i+1].isspace(): i += 1
-px = d[i+1:]
-c = lambda rgb: px.count(bytes(rgb))
-if px[:3] == bytes((0x33, 0x66, 0x99)): print("desktop")
-elif px[:3] == bytes((255, 0, 0)): print("picture")
-elif px.find(bytes((192, 192, 192)) * 50) >= 0: print("prompt")
-else: print("other")' "$rt/s.ppm"
+  local corner centre
+  corner=$(pixel 2 2); centre=$(pixel 960 540)
+  if [ "$corner" = 336699 ]; then echo desktop
+  elif [ "$centre" = ff0000 ]; then echo picture
+  elif [ "$corner" = 000000 ] && [ "$centre" = ffffff ]; then echo prompt
+  else echo other; fi
 }
 now() { date +%s%N; }
 ms() { echo $(( ($2 - $1) / 1000000 )); }

@@ -1,6 +1,10 @@
 #include "platform/display/window_frame.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
+
+#include <xcb/xcb.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -123,6 +127,50 @@ FrameExtents FrameExtentsOf(unsigned long window) {
     if (std::chrono::steady_clock::now() >= deadline) return {};
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+namespace {
+
+// Sees the window manager's state changes on the program's windows
+// (PropertyNotify of _NET_WM_STATE, which Qt selects on its windows) and
+// asks for a roll-up to be undone.
+class RollUpUndoer : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    ::Display* dpy = XDisplay();
+    if (!dpy || change->state != XCB_PROPERTY_NEW_VALUE) return false;
+    const Atom state = AtomNamed(dpy, "_NET_WM_STATE");
+    if (change->atom != state) return false;
+    const Atom shaded = AtomNamed(dpy, "_NET_WM_STATE_SHADED");
+    const std::vector<long> states = Property32(dpy, change->window, state, 64);
+    if (std::find(states.begin(), states.end(), static_cast<long>(shaded)) == states.end()) return false;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = change->window;
+    request.xclient.message_type = state;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 0;  // _NET_WM_STATE_REMOVE
+    request.xclient.data.l[1] = static_cast<long>(shaded);
+    request.xclient.data.l[3] = 1;  // from a normal application
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(dpy);
+    return false;
+  }
+};
+
+}  // namespace
+
+void KeepWindowsUnrolled() {
+  if (!XDisplay()) return;
+  static RollUpUndoer undoer;
+  static QCoreApplication* installedIn = nullptr;
+  if (installedIn == qApp) return;
+  installedIn = qApp;
+  qApp->installNativeEventFilter(&undoer);
 }
 
 void TakeFocusBack(unsigned long window) {

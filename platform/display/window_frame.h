@@ -35,6 +35,13 @@ struct FrameExtents {
 // the frame depends on them.
 FrameExtents FrameExtentsOf(unsigned long window);
 
+// From now on, a window of this program that its window manager rolls up
+// (shades: a wheel or a double-click on the title bar, or its menu) is
+// rolled down again at once: no manager can be told that a window cannot
+// be rolled up, and a rolled-up modal dialog leaves the user nothing to
+// answer. Idempotent.
+void KeepWindowsUnrolled();
+
 // Gives the input focus back to a window of this program after another
 // program (the lock guard) has had it. Set with the server's present time:
 // the toolkit would give its latest timestamp, which is older than the other

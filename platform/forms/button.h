@@ -1,4 +1,5 @@
-// A push button.
+// A push button, drawn in the classic 3-D look (a raised bevel; the button
+// Enter presses has a dark outline).
 #pragma once
 
 #include "platform/forms/control.h"
@@ -16,12 +17,10 @@ class CommandButton : public Control {
 
   Handler Clicked;
 
- protected:
-  // For buttons of another look (the 3-D kit's): takes a widget of its own.
-  CommandButton(QWidget* widget, const std::string& caption);
-
  private:
-  void Connect();
+  friend class Window;
+  // Whether this is its window's default button (Window::SetDefaultButton).
+  void SetDefault(bool isDefault);
 };
 
 }  // namespace forms

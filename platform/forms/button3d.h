@@ -8,11 +8,11 @@
 
 namespace forms {
 
-// A push button with the kit's raised bevel; it presses and reports like any
-// CommandButton (Space or Enter while it has the focus, or a click).
+// The kit's push button: the program's own CommandButton, whose raised
+// bevel is the kit's (Space or Enter while it has the focus, or a click).
 class SSCommand : public CommandButton {
  public:
-  explicit SSCommand(Control& parent, const std::string& caption = "");
+  using CommandButton::CommandButton;
 };
 
 // A check box whose click handler receives the box's new value.

@@ -57,7 +57,7 @@ class ColorWindow : public SystemDialog {
     Show(initial);
   }
 
-  bool Ask(const Window& owner, Color& color) {
+  bool Ask(Window& owner, Color& color) {
     if (!Run(&owner)) return false;
     color = color_;
     return true;
@@ -200,7 +200,7 @@ class ColorWindow : public SystemDialog {
 
 }  // namespace
 
-bool ChooseColor(const Window& owner, Color& color) {
+bool ChooseColor(Window& owner, Color& color) {
   ColorWindow dialog(color);
   return dialog.Ask(owner, color);
 }

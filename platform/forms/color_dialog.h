@@ -12,6 +12,6 @@ class Window;
 // Opens over `owner` on `color` and returns true with the chosen colour in it on OK;
 // false, with `color` untouched, on Cancel. The custom colours are kept for
 // the program's life.
-bool ChooseColor(const Window& owner, Color& color);
+bool ChooseColor(Window& owner, Color& color);
 
 }  // namespace forms

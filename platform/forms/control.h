@@ -52,16 +52,17 @@ class Control {
   Control& operator=(const Control&) = delete;
   virtual ~Control();
 
-  // Position and size in twips, relative to the parent's client area.
-  int Left() const;
-  int Top() const;
+  // Position and size in twips, relative to the parent's client area (a
+  // window's position is that of its frame's outer corner).
+  virtual int Left() const;
+  virtual int Top() const;
   int Width() const;
   int Height() const;
-  void SetLeft(int twips);
-  void SetTop(int twips);
+  virtual void SetLeft(int twips);
+  virtual void SetTop(int twips);
   void SetWidth(int twips);
   void SetHeight(int twips);
-  void Move(int left, int top, int width, int height);
+  virtual void Move(int left, int top, int width, int height);
 
   bool Visible() const;
   void SetVisible(bool visible);

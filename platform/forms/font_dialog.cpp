@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -41,10 +42,13 @@ std::string SizeText(double points) {
   return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-// A size as typed ("." for the decimal point, whatever the locale), or 0.
+// A size as typed, with the point or the locale's decimal sign ("12.5", or
+// "12,5" under a comma locale), or 0.
 double SizeOf(const std::string& text) {
-  const QString trimmed = ToQString(text).trimmed();
-  const std::string s = FromQString(trimmed);
+  QString typed = ToQString(text).trimmed();
+  const QString localeSign = QLocale().decimalPoint();
+  if (localeSign.size() == 1 && localeSign != "." && !typed.contains('.')) typed.replace(localeSign, ".");
+  const std::string s = FromQString(typed);
   double value = 0;
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (s.empty() || error != std::errc() || end != s.data() + s.size()) return 0;
@@ -154,7 +158,7 @@ class FontWindow : public SystemDialog {
     Show(initial);
   }
 
-  bool Ask(const Window& owner, FontChoice& font) {
+  bool Ask(Window& owner, FontChoice& font) {
     if (!Run(&owner)) return false;
     font = choice_;
     return true;
@@ -297,7 +301,7 @@ class FontWindow : public SystemDialog {
 
 }  // namespace
 
-bool ChooseFont(const Window& owner, FontChoice& font, bool scalableOnly) {
+bool ChooseFont(Window& owner, FontChoice& font, bool scalableOnly) {
   FontWindow dialog(font, scalableOnly);
   return dialog.Ask(owner, font);
 }

@@ -16,6 +16,6 @@ struct FontChoice {
 
 // Opens over `owner` on `font` and returns true with the choice in it on OK; false, with
 // `font` untouched, on Cancel. `scalableOnly` lists only outline fonts.
-bool ChooseFont(const Window& owner, FontChoice& font, bool scalableOnly);
+bool ChooseFont(Window& owner, FontChoice& font, bool scalableOnly);
 
 }  // namespace forms

@@ -14,7 +14,7 @@ void DrawBevel(QPainter& p, QRect r, Bevel bevel, int width) {
   const QColor& topLeft = bevel == Bevel::Raised ? light : dark;
   const QColor& bottomRight = bevel == Bevel::Raised ? dark : light;
   for (int i = 0; i < width; ++i) {
-    QRect b = r.adjusted(i, i, -i - 1, -i - 1);
+    const QRect b = r.adjusted(i, i, -i, -i);  // the outermost line on the edge pixels
     p.setPen(topLeft);
     p.drawLine(b.topLeft(), b.topRight());
     p.drawLine(b.topLeft(), b.bottomLeft());

@@ -6,6 +6,11 @@
 // End, typing the start of a name). The focus arriving picks nothing: Qt's
 // own lists make their first entry current then, which would read as a pick.
 // The selected entry is the one shown highlighted.
+//
+// As the classic list boxes, it shows whole rows only: its height is cut
+// down to a whole number of rows (at least one) once it has rows to measure.
+// With the focus it shows a focus rectangle, on the first row when no
+// entry is current. An entry too long for the list shows in full in a tooltip.
 #pragma once
 
 #include <QListWidget>
@@ -28,6 +33,11 @@ class PickList : public QListWidget {
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  bool viewportEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -36,6 +46,11 @@ class PickList : public QListWidget {
   // Runs one input event, and reports a pick when it changed the selection.
   template <typename Base>
   void AsUserInput(Base base);
+  void FitWholeRows();
+
+  int asked_ = -1;  // the height the list was given, before whole rows
+  int fitted_ = -1;  // the height with whole rows
+  bool fitting_ = false;
 };
 
 // A name too long for the list ends in an ellipsis instead of bringing up a

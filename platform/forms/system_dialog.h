@@ -19,10 +19,10 @@ class SystemDialog : public Window {
   // Call once every control exists and the window has its size.
   void FinishLayout();
 
-  // Shows the dialog, centred over `owner` (on the screen without one), kept
-  // on the screen, and waits until it closes. True when it closed through OK
+  // Shows the dialog, its frame centred over `owner`'s (on the screen without
+  // one) and kept on the screen, and waits until it closes. True when it closed through OK
   // (Accept), false otherwise (Cancel, Esc, the frame's close button).
-  bool Run(const Window* owner = nullptr);
+  bool Run(Window* owner = nullptr);
   void Accept();
   void Reject();
 

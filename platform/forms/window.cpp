@@ -16,12 +16,14 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace forms {
 
@@ -44,6 +46,11 @@ class WindowBridge : public QObject {
     if (event->type() == QEvent::WindowStateChange && target == widget_) {
       // Put back after Qt has finished with the change.
       QTimer::singleShot(0, widget_, [this] { window_.KeepNormalState(); });
+      return false;
+    }
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && window_.default_) {
+      // The dark outline goes with Enter: to a focused button, and back.
+      if (QWidget* button = window_.default_->widget()) button->update();
       return false;
     }
     if (event->type() == QEvent::Close) {
@@ -69,6 +76,30 @@ class WindowBridge : public QObject {
  private:
   Window& window_;
   QWidget* widget_;
+};
+
+// The classic caption bar: the title in white bold on navy, centred, a
+// black line below.
+class CaptionBar : public QWidget {
+ public:
+  static constexpr int kHeight = 19;  // pixels, with the line
+  explicit CaptionBar(QWidget* window) : QWidget(window) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 128));
+    p.setPen(QColor(0, 0, 0));
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    QFont f = window()->font();
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(255, 255, 255));
+    p.drawText(rect().adjusted(2, 0, -2, -1), Qt::AlignCenter, window()->windowTitle());
+  }
 };
 
 namespace {
@@ -169,9 +200,13 @@ void Window::Show() {
   }
   w->setWindowModality(Qt::ApplicationModal);
   if (state_ == WindowState::Maximized) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->geometry());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      w->setGeometry(screen->geometry());
+      frameAt_ = {screen->geometry().x(), screen->geometry().y()};
+    }
   }
-  PrepareFrame();
+  if (ownCaption_) FrameWidth();  // the caption bar is in place before the show
+  PrepareFrame(true);
   keyBeforeShown_ = screenSurface_ && platform::ReplaceEarlyFrameWhenPainted(w);
   w->show();
   w->raise();
@@ -191,7 +226,10 @@ void Window::Unload() {
   for (Timer* t : timers_) t->Stop();
   loaded_ = false;
   ReleaseInput();
-  if (QWidget* w = widget()) w->hide();
+  if (QWidget* w = widget()) {
+    frameAt_ = {w->x(), w->y()};  // a frame the user moved is shown there again
+    w->hide();
+  }
   platform::TakeDownEarlyFrame();  // a window closed before it painted
   // The keyboard goes back to the window this one was shown over (on a bare
   // server nobody else would give it back).
@@ -217,32 +255,85 @@ void Window::SetBorderStyle(BorderStyle style) {
   w->setWindowFlags(flags);
 }
 
-void Window::PrepareFrame() {
+void Window::PrepareFrame(bool place) {
   if (screenSurface_) return;  // no window manager sees it
   QWidget* w = widget();
   if (border_ != BorderStyle::Sizable) w->setFixedSize(w->size());
-  const QPoint frameAt = w->pos();
   w->winId();  // the native window, for the hints
   if (QWindow* handle = w->windowHandle()) {
     QWidget* owner = owner_ ? owner_->widget() : nullptr;
     handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
-    // Left and Top place the frame. Once the X11 window exists, Qt takes a
-    // move as one of its inside (the frame is not known before it is mapped)
-    // and tells the window manager so: say it is the frame.
-    if (QGuiApplication::platformName() == "xcb") handle->setFramePosition(frameAt);
+    // Tell the window manager the frame's place (at the show only: while
+    // the window is measured, CenterForm has not placed it yet). The
+    // widget's own geometry is made the same as its native window's, or
+    // the show would put the window back at the widget's idea of it, taken
+    // as the place of its inside.
+    if (place && QGuiApplication::platformName() == "xcb") {
+      handle->setFramePosition(QPoint(frameAt_.first, frameAt_.second));
+      w->setGeometry(handle->geometry());
+    } else if (place) {
+      w->move(frameAt_.first, frameAt_.second);
+    }
   }
+  platform::KeepWindowsUnrolled();
   if (border_ != BorderStyle::Sizable)
     platform::SetFrameHints(Handle(), {.decorated = border_ != BorderStyle::None, .systemMenu = closable_});
   if (w->windowTitle().isEmpty()) platform::SetEmptyTitle(Handle());
 }
 
+int Window::Left() const {
+  return widget()->isVisible() ? Control::Left() : PixelsToTwips(frameAt_.first);
+}
+
+int Window::Top() const {
+  return widget()->isVisible() ? Control::Top() : PixelsToTwips(frameAt_.second);
+}
+
+void Window::SetLeft(int twips) {
+  frameAt_.first = TwipsToPixels(twips);
+  if (widget()->isVisible()) Control::SetLeft(twips);
+}
+
+void Window::SetTop(int twips) {
+  frameAt_.second = TwipsToPixels(twips);
+  if (widget()->isVisible()) Control::SetTop(twips);
+}
+
+void Window::Move(int left, int top, int width, int height) {
+  frameAt_ = {TwipsToPixels(left), TwipsToPixels(top)};
+  if (widget()->isVisible()) {
+    Control::Move(left, top, width, height);
+  } else {
+    SetWidth(width);
+    SetHeight(height);
+  }
+}
+
 int Window::FrameWidth() {
   if (!frameExtra_) {
-    PrepareFrame();
+    PrepareFrame(false);
     const platform::FrameExtents e = platform::FrameExtentsOf(Handle());
-    frameExtra_ = {e.left + e.right, e.top + e.bottom};
+    if (ownCaption_ && !captionBar_ && e.left + e.right + e.top + e.bottom == 0) AddCaptionBar();
+    // The window manager counts the screen's pixels; the twips count the
+    // toolkit's, which are larger at a scale factor above 1.
+    const double ratio = widget()->devicePixelRatioF();
+    frameExtra_ = {static_cast<int>(std::lround((e.left + e.right) / ratio)),
+                   static_cast<int>(std::lround((e.top + e.bottom) / ratio))};
   }
   return Width() + PixelsToTwips(frameExtra_->first);
+}
+
+void Window::AddCaptionBar() {
+  QWidget* w = widget();
+  const int bar = CaptionBar::kHeight;
+  for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->move(child->x(), child->y() + bar);
+  captionBar_ = new CaptionBar(w);
+  captionBar_->setGeometry(0, 0, w->width(), bar);
+  captionBar_->show();
+  w->setMinimumSize(0, 0);
+  w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  w->resize(w->width(), w->height() + bar);
+  if (border_ != BorderStyle::Sizable) w->setFixedSize(w->size());
 }
 
 int Window::FrameHeight() {
@@ -276,6 +367,12 @@ void Window::SetControlBox(bool hasSystemMenu) {
 
 void Window::SetWindowState(WindowState state) { state_ = state; }
 
+void Window::SetDefaultButton(CommandButton* button) {
+  if (default_) default_->SetDefault(false);
+  default_ = button;
+  if (default_) default_->SetDefault(true);
+}
+
 void Window::SetScreenSurface() {
   QWidget* w = widget();
   w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -305,6 +402,11 @@ bool Window::GrabInput() {
   if (!keyboardGrabbed_) {
     w->raise();
     w->activateWindow();
+    // Set with the server's present time: a window shown before this one
+    // (the missing-image notice) that has just gone took the focus with it,
+    // later than the toolkit's last timestamp, and a request with that
+    // timestamp would be ignored: the first key would go to the window gone.
+    platform::TakeFocusBack(Handle());
     keyboardGrabbed_ = handle->setKeyboardGrabEnabled(true);
   }
   if (!pointerGrabbed_) pointerGrabbed_ = handle->setMouseGrabEnabled(true);

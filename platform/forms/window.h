@@ -34,6 +34,15 @@ class Window : public Control {
   void Unload();
   bool IsLoaded() const { return loaded_; }
 
+  // Left and Top place the frame's outer corner. Until the window is on
+  // screen the window keeps the place itself: the toolkit's idea of a
+  // position with or without the frame changes as it learns the frame.
+  int Left() const override;
+  int Top() const override;
+  void SetLeft(int twips) override;
+  void SetTop(int twips) override;
+  void Move(int left, int top, int width, int height) override;
+
   // An empty caption is an empty title (not the program's name).
   void SetCaption(const std::string& caption);
   // Every style but Sizable keeps the window at the size it has when shown.
@@ -41,6 +50,10 @@ class Window : public Control {
   // manager that does it anyway sees the window put back at once.
   void SetBorderStyle(BorderStyle style);
   void SetControlBox(bool hasSystemMenu);  // false: cannot be closed from its frame
+  // When no window manager frames the window (none runs, or the window is
+  // one no manager sees, as under the lock guard), it draws its caption bar
+  // itself, above its controls: the window grows by the bar's height.
+  void SetOwnCaptionWhenUnframed() { ownCaption_ = true; }
   // The size with the window manager's frame (a title bar and a border, say),
   // in twips; the same as Width and Height when there is none. Left and Top
   // place the frame's outer corner.
@@ -50,8 +63,8 @@ class Window : public Control {
   void SetWindowState(WindowState state);
 
   // Enter presses the default button (or the focused button), Esc the cancel
-  // button.
-  void SetDefaultButton(CommandButton* button) { default_ = button; }
+  // button. The button Enter presses shows the dark outline.
+  void SetDefaultButton(CommandButton* button);
   void SetCancelButton(CommandButton* button) { cancel_ = button; }
   // The order in which Tab and Shift+Tab move the focus round the controls
   // (those disabled or hidden at the moment are passed over); controls left
@@ -105,8 +118,9 @@ class Window : public Control {
   void RemoveTimer(Timer* timer);
   bool HandleKey(int qtKey);
   // Gives the native window the size, frame and title hints before it is
-  // mapped (the frame's size depends on them).
-  void PrepareFrame();
+  // mapped (the frame's size depends on them); `place` also tells the window
+  // manager where the frame goes (at the show).
+  void PrepareFrame(bool place);
   void KeepNormalState();
   void Show();
 
@@ -117,7 +131,11 @@ class Window : public Control {
   bool keyBeforeShown_ = false;  // a key on the early frame this window replaced
   BorderStyle border_ = BorderStyle::Sizable;
   std::optional<std::pair<int, int>> frameExtra_;  // pixels the frame adds across and down
+  std::pair<int, int> frameAt_{0, 0};  // where the frame goes at the show, in pixels
   Window* owner_ = nullptr;  // the window this one was shown over, while it is shown
+  bool ownCaption_ = false;
+  class CaptionBar* captionBar_ = nullptr;  // the caption drawn by the window itself
+  void AddCaptionBar();
   bool keyboardGrabbed_ = false;
   bool endsProgram_ = false;
   bool pointerGrabbed_ = false;

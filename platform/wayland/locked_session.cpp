@@ -16,6 +16,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -115,11 +116,14 @@ void Supervise() {
       return;
     }
     close(channel[1]);
+    const auto started = std::chrono::steady_clock::now();
     const int status = WatchChild(child, channel[0]);
     close(channel[0]);
     if (status == kUnlockedStatus) std::_Exit(0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotLockStatus) std::_Exit(1);
-    usleep(100 * 1000);  // a child that fails at once does not spin the processor
+    // A child that fails at once is not started again at once: that would
+    // spin the processor. One that ran a while is replaced without delay.
+    if (std::chrono::steady_clock::now() - started < std::chrono::seconds(1)) usleep(100 * 1000);
   }
 }
 

@@ -37,6 +37,7 @@ constexpr e2e::Rgb kRed{255, 0, 0};
 constexpr e2e::Rgb kIntruderGreen{0, 160, 0};
 constexpr e2e::Rgb kNoticeRed{128, 0, 0};  // the wrong-password notice's background
 constexpr int kPicture = 64;
+constexpr int kOwnCaption = 19;  // the caption bar a window draws when no manager frames it
 const std::string kPassword = "secret";
 
 bool GroupGone(pid_t group) { return kill(-group, 0) != 0 && errno == ESRCH; }
@@ -154,9 +155,10 @@ class Lock : public e2e::Test,
     return prompt.value_or(WindowInfo{});
   }
 
-  // The middle of the prompt's password field.
+  // The middle of the prompt's password field, below the caption bar the
+  // prompt draws itself (no window manager frames it under the guard).
   e2e::Point fieldOf(const WindowInfo& prompt) const {
-    return {prompt.geometry.x + 208, prompt.geometry.y + 81};
+    return {prompt.geometry.x + 208, prompt.geometry.y + kOwnCaption + 81};
   }
 
   // Waits for a child other than `old`, started again by the guard.
@@ -564,6 +566,53 @@ TEST_P(LockPrompt, IsCentredOnTheScreen) {
   EXPECT_NEAR(prompt->geometry.x, (screen.width - prompt->geometry.width) / 2, 1);
   EXPECT_NEAR(prompt->geometry.y, (screen.height - prompt->geometry.height) / 2, 1);
   EXPECT_EQ(prompt->frame, prompt->geometry) << "the prompt has a frame";
+}
+
+// Under the guard no window manager frames the prompt and the notice: each
+// draws its own classic caption bar, white on navy. The notice's Ok has the
+// 3-D bevel and, as the default button, the dark outline.
+TEST_P(LockPrompt, PromptAndNoticeDrawTheirCaptionsAndTheNoticesOkItsBevel) {
+  if (GetParam()) useWindowManager();
+  sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kRed);
+  sandbox.writeSettings({{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
+                         {"GFile", "show.bmp"},
+                         {"PwdEnabled", "-1"},
+                         {"PwdCurrent", kPassword}});
+  start({"/S"});
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed) == kPicture * kPicture; }, kShowTimeout));
+  std::this_thread::sleep_for(1500ms);  // past the forgiven first movement
+  display.key("a");
+  auto shown = [&](const std::string& name) {
+    std::optional<WindowInfo> found;
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      for (const WindowInfo& w : display.windows())
+        if (w.name == name) found = w;
+      return found && display.countPixels({0, 0, 128}, {found->geometry.x, found->geometry.y,
+                                                         found->geometry.width, kOwnCaption - 1}) > 0;
+    }, kShowTimeout)) << "no " << name;
+    return found.value_or(WindowInfo{});
+  };
+  auto expectCaptionBar = [&](const WindowInfo& w) {
+    const e2e::Rect bar{w.geometry.x, w.geometry.y, w.geometry.width, kOwnCaption - 1};
+    const long navy = display.countPixels({0, 0, 128}, bar), white = display.countPixels(e2e::kWhite, bar);
+    EXPECT_GT(navy, bar.width * bar.height * 3 / 4) << w;
+    EXPECT_GT(white, 20) << "no caption text: " << w;
+  };
+  expectCaptionBar(shown("Password"));
+  display.type("wrong");
+  display.key("Return");
+  const WindowInfo notice = shown("Bad Password!");
+  expectCaptionBar(notice);
+  std::this_thread::sleep_for(300ms);
+  // Ok: 1500, 870, 1215 x 405 twips, at 15 twips a pixel, below the bar.
+  const int left = notice.geometry.x + 100, right = left + 80, middle = notice.geometry.y + kOwnCaption + 58 + 13;
+  const e2e::Rgb grey{128, 128, 128};
+  EXPECT_EQ(display.pixel(left, middle), kBlack);
+  EXPECT_EQ(display.pixel(left + 1, middle), kBlack) << "no dark outline";
+  EXPECT_EQ(display.pixel(left + 2, middle), e2e::kWhite) << "no light edge";
+  EXPECT_EQ(display.pixel(right, middle), kBlack);
+  EXPECT_EQ(display.pixel(right - 1, middle), kBlack) << "no dark outline";
+  EXPECT_EQ(display.pixel(right - 2, middle), grey) << "no shadow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, LockPrompt, ::testing::Values(false, true),

@@ -122,6 +122,20 @@ TEST_F(Saver, AMissingPictureShowsTheNoticeForTwoSecondsThenBlackAndKeysGoNowher
   EXPECT_TRUE(standIn.keyPresses().empty());
 }
 
+// The notice ignores keys only while it is up: the first key after it, with
+// nothing pressed before, ends the saver.
+TEST_F(Saver, TheFirstKeyAfterTheMissingPictureNoticeEndsTheSaver) {
+  pictureSettings(64, 48, "gone.bmp");
+  e2e::Process& mural = start({"/S"});
+  const int left = (1024 - 351) / 2, top = (768 - 115) / 2;
+  ASSERT_TRUE(e2e::WaitUntil([&] { return display.pixel(left + 10, top + 80) == Rgb{224, 224, 224}; }, kShowTimeout));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return blackScreen(); }, 5s));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(display.key("a"));
+  EXPECT_EQ(mural.waitForExit(3s), 0) << "the first key after the notice was lost";
+  EXPECT_TRUE(standIn.keyPresses().empty());
+}
+
 TEST_F(Saver, AllFilesModeGoesThroughTheDirectory) {
   sandbox.writeBmp("pics/a.bmp", 40, 40, kRed);
   sandbox.writeBmp("pics/b.bmp", 40, 40, kGreen);

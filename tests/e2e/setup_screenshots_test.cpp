@@ -2,7 +2,8 @@
 // for looking at their layout and look: runs only when MURAL_SCREENSHOT_DIR
 // names a folder (scripts/screenshot-dialogs sets it), and then writes
 // setup.png, overlay.png, font.png, color.png, color-custom.png, sound.png,
-// password.png and message.png there.
+// password.png, message.png, prompt.png and notice.png there (the last two
+// under the lock guard, from the setup dialog's Show).
 #include <cstdlib>
 #include <thread>
 
@@ -133,6 +134,29 @@ TEST_F(Screenshots, EveryDialog) {
   closes("Change Password");
   display.key("Escape");
   closes("Set Password");
+
+  // Show, with protection on: a key brings the prompt, a wrong entry the notice.
+  display.key("Tab Tab space");
+  std::this_thread::sleep_for(2500ms);  // the saver is up, past its forgiven first movement
+  display.key("a");
+  const auto anyNamed = [&](const std::string& caption) {
+    std::optional<e2e::WindowInfo> found;
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      for (const e2e::WindowInfo& w : display.windows())
+        if (w.name == caption) found = w;
+      return found.has_value();
+    }, 15s)) << caption;
+    return found.value_or(e2e::WindowInfo{});
+  };
+  save(anyNamed("Password"), out / "prompt.png");
+  display.type("wrong");
+  display.key("Return");
+  save(anyNamed("Bad Password!"), out / "notice.png");
+  display.key("Return");
+  std::this_thread::sleep_for(500ms);
+  display.type("secret");
+  display.key("Return");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return windowNamed("").has_value(); }, 15s)) << "not back in the setup dialog";
   EXPECT_TRUE(mural.running());
 }
 

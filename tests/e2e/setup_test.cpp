@@ -482,8 +482,19 @@ TEST_P(SetupKeyboard, SubDialogsKeepTheirShape) {
       e2e::RunCommand({"wmctrl", "-i", "-r", id, "-b", "add,fullscreen"}, env);
       EXPECT_TRUE(display.xdotool({"windowminimize", id}));
       std::this_thread::sleep_for(800ms);
+      // The manager frames it with a title bar, which it rolls the window up
+      // into at a turn of the wheel, or when asked: put back at once.
+      const std::vector<unsigned long> extents = display.property32(dialog.id, "_NET_FRAME_EXTENTS");
+      ASSERT_EQ(extents.size(), 4u);
+      EXPECT_GT(extents[2], 0u) << "no title bar";
+      const e2e::WindowInfo framed = windowNamed(d.title).value_or(dialog);
+      EXPECT_TRUE(display.mouseMove(framed.frame.x + framed.frame.width / 2, framed.frame.y + 4));
+      EXPECT_TRUE(display.click(4));
+      e2e::RunCommand({"wmctrl", "-i", "-r", id, "-b", "add,shaded"}, env);
+      std::this_thread::sleep_for(800ms);
+      EXPECT_FALSE(Contains(display.atomList(dialog.id, "_NET_WM_STATE"), "_NET_WM_STATE_SHADED")) << "left rolled up";
       const std::optional<e2e::WindowInfo> after = windowNamed(d.title);
-      ASSERT_TRUE(after) << "minimised out of sight";
+      ASSERT_TRUE(after) << "minimised or rolled up out of sight";
       EXPECT_EQ(after->geometry.width, dialog.geometry.width);
       EXPECT_EQ(after->geometry.height, dialog.geometry.height);
       EXPECT_TRUE(windowNamed("")) << "the setup dialog went out of sight";
@@ -522,6 +533,28 @@ TEST_P(SetupKeyboard, DialogsAreCentredWithTheirFrames) {
 
   keys("shift+Tab shift+Tab Return");
   expectCentred(waitForWindow("Overlay Text"));
+}
+
+// Under a comma locale the font picker's size takes "12,5"; the settings
+// file keeps the point.
+TEST_P(SetupKeyboard, AFontSizeWithTheLocalesDecimalCommaIsStoredWithThePoint) {
+  sandbox.writeSettings({{"GFileDir", "C:\\pics"}, {"UseOverlay", "True"}, {"OverlayFont", "DejaVu Sans"},
+                         {"OverlayTextSize", "20"}});
+  e2e::Process& mural = openSetup({}, {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
+  keys("shift+Tab shift+Tab Return");  // sound Enabled, Set Text
+  waitForWindow("Overlay Text");
+  keys("shift+Tab shift+Tab space");  // from the message back to FONT
+  waitForWindow("Font");
+  keys("Tab Tab ctrl+a");
+  display.type("12,5");
+  keys("Return");
+  waitUntilGone("Font");
+  EXPECT_FALSE(windowNamed("MURAL")) << "the size was refused";
+  keys("Tab Tab Tab Return");  // from FONT past COLOR and the message to OK
+  waitUntilGone("Overlay Text");
+  keys("Tab Tab Tab Tab Tab Tab Return");  // from Set Text on to OK
+  ASSERT_EQ(mural.waitForExit(10s), 0) << "OK did not end the program";
+  EXPECT_EQ(sandbox.setting("OverlayTextSize"), "12.5");
 }
 
 // A settings file from the original system: the Windows code page and CRLF.

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -420,6 +421,50 @@ TEST_F(FontDialog, WhatIsNotInTheListsIsRefusedWithAMessage) {
   EXPECT_EQ(dialog.FontName(), "DejaVu Sans");
   EXPECT_EQ(dialog.FontSize(), 12);
 }
+
+// The size takes the locale's decimal sign as well as the point; a comma
+// where the locale has none is no number.
+struct SizeCase {
+  QLocale::Language language;
+  const char* typed;
+  double taken;  // 0: refused
+};
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << QLocale::languageToCode(c.language).toStdString() << " " << c.typed; }
+
+class FontSize : public FontDialog, public ::testing::WithParamInterface<SizeCase> {
+ protected:
+  void TearDown() override {
+    QLocale::setDefault(QLocale::c());
+    FontDialog::TearDown();
+  }
+};
+
+TEST_P(FontSize, TakesTheLocalesDecimalSignAndThePoint) {
+  forms::SetMsgBoxHook(Record);
+  QLocale::setDefault(QLocale(GetParam().language));
+  const std::string typed = GetParam().typed;
+  During({[&] {
+            Key(Qt::Key_Tab);
+            Key(Qt::Key_Tab);
+            SelectAllAndType(typed);
+            Key(Qt::Key_Return);
+          },
+          [] {
+            if (Dialog()) Key(Qt::Key_Escape);
+          }});
+  if (GetParam().taken > 0) {
+    EXPECT_NO_THROW(dialog.SetAction(forms::kActionFont));
+    EXPECT_EQ(dialog.FontSize(), GetParam().taken);
+    EXPECT_TRUE(recorded.empty());
+  } else {
+    EXPECT_THROW(dialog.SetAction(forms::kActionFont), forms::Error);
+    EXPECT_EQ(recorded.size(), 1u) << "no refusal";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FontSize,
+                         ::testing::Values(SizeCase{QLocale::German, "12,5", 12.5}, SizeCase{QLocale::German, "12.5", 12.5},
+                                           SizeCase{QLocale::English, "12,5", 0}));
 
 TEST_F(FontDialog, CancelRaisesAndChangesNothing) {
   During({[] { SelectAllAndType("DejaVu Sans Mono"); }, [] { Key(Qt::Key_Escape); }});

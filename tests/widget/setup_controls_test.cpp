@@ -1,16 +1,23 @@
 // The controls the setup dialogs are built from, where their behaviour goes
 // beyond Qt's: the directory list's tree and path form, the common dialog's
-// cancel and flag rules, and which changes the check box and list box report.
+// cancel and flag rules, which changes the check box and list box report,
+// and how lists and buttons look: whole rows, a focus mark, the 3-D bevel.
 #include "platform/forms/button3d.h"
+#include "platform/forms/classic_look.h"
 #include "platform/forms/commondialog.h"
 #include "platform/forms/dirlist.h"
 #include "platform/forms/filelist.h"
 #include "platform/forms/listbox.h"
+#include "platform/forms/panel3d.h"
 #include "platform/forms/window.h"
 #include "setup_fixture.h"
 
+#include <QHelpEvent>
+#include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QToolTip>
 
 namespace {
 
@@ -200,6 +207,160 @@ TEST_F(Controls, ListBoxReportsEveryNewSelection) {
   EXPECT_EQ(clicks, 1);
   EXPECT_THROW(list.SetListIndex(2), forms::Error);
   EXPECT_EQ(list.ListIndex(), 1);
+}
+
+// Rows at the bottom of a list are never cut: the list is as high as a
+// whole number of rows, whatever height it was given and whenever its
+// entries came.
+TEST_F(Controls, ListsShowWholeRowsOnly) {
+  forms::ListBox types(window);
+  forms::FileList files(window);
+  forms::DirList dirs(window);
+  for (forms::Control* list : {static_cast<forms::Control*>(&types), static_cast<forms::Control*>(&files),
+                               static_cast<forms::Control*>(&dirs)})
+    list->Move(0, 0, 2190, 1920);  // 146 by 128 pixels: no whole number of rows
+  window.widget()->show();
+  QApplication::processEvents();
+  for (int i = 0; i < 12; ++i) types.AddItem("entry " + std::to_string(i));  // after the show
+  files.SetPath("C:\pics");
+  dirs.SetPath("C:\\pics");
+  QApplication::processEvents();
+  for (forms::Control* list : {static_cast<forms::Control*>(&types), static_cast<forms::Control*>(&files),
+                               static_cast<forms::Control*>(&dirs)}) {
+    auto* view = static_cast<QListWidget*>(list->widget());
+    const int row = view->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(view->viewport()->height() % row, 0) << "a cut row: " << view->viewport()->height() << " / " << row;
+    EXPECT_LE(view->height(), 128) << "grew past the height it was given";
+    EXPECT_GT(view->height(), 128 - row) << "shrank by more than a row";
+  }
+  window.widget()->hide();
+}
+
+// With the focus and no entry current, the first row shows the focus mark.
+TEST_F(Controls, AFocusedListWithNoCurrentEntryMarksItsFirstRow) {
+  forms::SSCommand before(window, "before");
+  forms::FileList files(window);
+  files.SetPath("C:\pics");
+  files.Move(0, 600, 2190, 1920);
+  window.SetTabOrder({&before, &files});
+  forms::ApplyClassicLook(window);
+  window.widget()->show();
+  window.widget()->activateWindow();
+  QApplication::processEvents();
+  auto* view = static_cast<QListWidget*>(files.widget());
+  ASSERT_EQ(view->currentItem(), nullptr);
+  const QRect firstRow(0, 0, view->viewport()->width(), view->sizeHintForRow(0));
+  auto marks = [&] {
+    const QImage shot = view->viewport()->grab().toImage();
+    long dark = 0;
+    for (int x = firstRow.left(); x <= firstRow.right(); ++x)
+      if (qGray(shot.pixel(x, firstRow.top())) < 128) ++dark;  // the row's top line
+    return dark;
+  };
+  before.SetFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(marks(), 0) << "a mark without the focus";
+  PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(files.HasFocus());
+  EXPECT_GT(marks(), firstRow.width() / 3) << "no focus mark on the first row";
+  EXPECT_EQ(view->currentItem(), nullptr) << "the focus made an entry current";
+  window.widget()->hide();
+}
+
+// A name too long for the list shows whole in a tooltip; a short one has none.
+TEST_F(Controls, AListEntryCutShortShowsWholeInATooltip) {
+  forms::ListBox fonts(window);
+  fonts.Move(0, 0, 1200, 1500);
+  const std::string longName = "Liberation Sans Narrow Condensed Extra";
+  fonts.AddItem("Sans");
+  fonts.AddItem(longName);
+  window.widget()->show();
+  QApplication::processEvents();
+  auto* view = static_cast<QListWidget*>(fonts.widget());
+  auto tipAt = [&](int row) {
+    QToolTip::hideText();
+    const QPoint at = view->visualItemRect(view->item(row)).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+  };
+  EXPECT_EQ(tipAt(0), "");
+  EXPECT_EQ(tipAt(1), longName);
+  QToolTip::hideText();
+  window.widget()->hide();
+}
+
+// Every button has the 3-D bevel: a black line round it, white light at the
+// top and left, grey shadow at the bottom and right. The button Enter would
+// press has a second black line inside the first: the default button while
+// no other button has the focus, else the focused one.
+TEST_F(Controls, ButtonsHaveTheBevelAndTheDefaultTheDarkOutline) {
+  forms::CommandButton plain(window, "Ok");
+  forms::SSCommand kit(window, "Other");
+  plain.Move(0, 0, 1215, 405);
+  kit.Move(0, 600, 1215, 405);
+  window.SetDefaultButton(&plain);
+  window.SetTabOrder({&plain, &kit});
+  window.widget()->show();
+  window.widget()->activateWindow();
+  QApplication::processEvents();
+  const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255), grey = qRgb(128, 128, 128);
+  struct Look {
+    QRgb outer, inner, light, shadow;
+  };
+  // Across the middle of the button: the outline, the pixel inside it
+  // (black for the second line, else the light), the light and the shadow
+  // (inside the second line, if there is one).
+  auto look = [](forms::Control& button) {
+    const QImage shot = button.widget()->grab().toImage();
+    const int w = shot.width(), y = shot.height() / 2;
+    return Look{shot.pixel(0, y), shot.pixel(1, y), shot.pixel(2, y), shot.pixel(w - 3, y)};
+  };
+  kit.SetFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(look(plain).inner, white) << "the default keeps its dark outline while another button has the focus";
+  EXPECT_EQ(look(kit).inner, black) << "the focused button has no dark outline";
+  plain.SetFocus();
+  QApplication::processEvents();
+  for (const Look& l : {look(plain), look(kit)}) {
+    EXPECT_EQ(l.outer, black);
+    EXPECT_EQ(l.light, white);
+    EXPECT_EQ(l.shadow, grey);
+  }
+  EXPECT_EQ(look(plain).inner, black) << "the default button has no dark outline";
+  EXPECT_EQ(look(kit).inner, white) << "a button Enter does not press has the dark outline";
+  window.widget()->hide();
+}
+
+// A panel's bevel is on its outermost pixels all round, and its fill stays
+// inside it: the colour picker's mixed swatch (an inset panel filled with
+// the colour) spilled a pixel past its bevel at the right and bottom.
+TEST_F(Controls, APanelsFillStaysInsideItsBevel) {
+  const QRgb white = qRgb(255, 255, 255), grey = qRgb(128, 128, 128), red = qRgb(255, 0, 0);
+  struct Case {
+    forms::Bevel bevel;
+    int width;
+    QRgb topLeft, bottomRight;
+  } cases[] = {{forms::Bevel::Inset, 1, grey, white}, {forms::Bevel::Raised, 2, white, grey}};
+  for (const Case& c : cases) {
+    forms::SSPanel panel(window);
+    panel.Move(0, 0, 2580, 1440);
+    panel.SetBevelOuter(c.bevel);
+    panel.SetBevelWidth(c.width);
+    panel.SetBackColor(forms::RGB(255, 0, 0));
+    const QImage shot = panel.widget()->grab().toImage();
+    const int w = shot.width(), h = shot.height();
+    for (int i = 0; i < c.width; ++i) {
+      SCOPED_TRACE("bevel line " + std::to_string(i));
+      EXPECT_EQ(shot.pixel(i, h / 2), c.topLeft);
+      EXPECT_EQ(shot.pixel(w / 2, i), c.topLeft);
+      EXPECT_EQ(shot.pixel(w - 1 - i, h / 2), c.bottomRight);
+      EXPECT_EQ(shot.pixel(w / 2, h - 1 - i), c.bottomRight);
+    }
+    EXPECT_EQ(shot.pixel(c.width, h / 2), red);
+    EXPECT_EQ(shot.pixel(w - 1 - c.width, h - 1 - c.width), red);
+  }
 }
 
 }  // namespace
