@@ -1,5 +1,6 @@
 #include "guard/lock_screen.h"
 
+#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <cstdio>
@@ -112,6 +113,15 @@ bool LockScreen::Connect() {
     XFreePixmap(display_, empty);
     MakeCover(screen);
   }
+  // The first key translation reads the keyboard map, which allocates:
+  // done here, once a connection, so that no key later depends on memory being free.
+  XKeyEvent warm{};
+  warm.type = KeyPress;
+  warm.display = display_;
+  warm.keycode = 38;
+  char text[kMaxKeyText];
+  KeySym symbol = 0;
+  XLookupString(&warm, text, sizeof text, &symbol, nullptr);
   return true;
 }
 
@@ -189,7 +199,6 @@ void LockScreen::SetChildWindows(const std::uint32_t* windows, unsigned count) {
   if (moved) FocusHome();
   restack_ = true;
   KeepCoversOnTop();
-  ForwardHeldKeys();
   XFlush(display_);
 }
 
@@ -326,23 +335,17 @@ void LockScreen::KeepCoverOnTop(const Screen& screen) {
   for (unsigned i = 0; i < childCount_; ++i) XRaiseWindow(display_, children_[i]);
 }
 
-// The grabs bring every key and pointer event here, in root coordinates;
-// the child's window that takes input gets it as if sent to it directly.
+// The grabs bring every key and pointer event here, in root coordinates.
+// Keys are kept for the guard to hand on as messages, never as X events; the
+// pointer goes to the child's window that takes input, as if sent to it
+// directly.
 void LockScreen::Forward(XEvent& event) {
-  const bool key = event.type == KeyPress || event.type == KeyRelease;
-  if (focused_ == 0) {
-    if (key && heldCount_ < kHeldKeys) held_[heldCount_++] = event.xkey;
+  if (event.type == KeyPress || event.type == KeyRelease) {
+    KeepKey(event.xkey);
     return;
   }
-  if (event.type == KeyPress) {
-    // Another client may have moved the input focus away; the child's
-    // toolkit gives keys to the focused control of its focused window only.
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    if (focus != focused_) FocusHome();
-  }
-  // Key, button and motion events share their first fields.
+  if (focused_ == 0) return;
+  // Button and motion events share their first fields with key events.
   XKeyEvent& e = event.xkey;
   int x = 0, y = 0;
   Window child = 0;
@@ -355,14 +358,33 @@ void LockScreen::Forward(XEvent& event) {
   XSendEvent(display_, focused_, False, NoEventMask, &event);
 }
 
-void LockScreen::ForwardHeldKeys() {
-  if (focused_ == 0) return;
-  for (int i = 0; i < heldCount_; ++i) {
-    XEvent event{};
-    event.xkey = held_[i];
-    Forward(event);
+void LockScreen::KeepKey(XKeyEvent& event) {
+  if (event.type == KeyPress && focused_ != 0) {
+    // Another client may have moved the input focus away; the child's
+    // toolkit gives keys to the focused control of its focused window only.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus != focused_) FocusHome();
   }
-  heldCount_ = 0;
+  if (heldCount_ == kHeldKeys) return;
+  Message& key = held_[(heldFirst_ + heldCount_++) % kHeldKeys];
+  key = Message{};
+  key.kind = kKey;
+  key.count = event.type == KeyPress ? 1 : 0;
+  KeySym symbol = 0;
+  const int length = XLookupString(&event, key.text, sizeof key.text, &symbol, nullptr);
+  key.textLength = length > 0 ? unsigned(length) : 0;
+  key.keysym = std::uint32_t(symbol);
+  key.state = event.state;
+}
+
+bool LockScreen::TakeKey(Message& key) {
+  if (heldCount_ == 0) return false;
+  key = held_[heldFirst_];
+  heldFirst_ = (heldFirst_ + 1) % kHeldKeys;
+  --heldCount_;
+  return true;
 }
 
 void LockScreen::Release() {

@@ -3,8 +3,8 @@
 // and as large as the root window whatever other clients do; the keyboard
 // and pointer grabs, on the root window of the screen the pointer was on at
 // the start (the home screen), with the pointer kept on that screen; and the
-// input those grabs bring in, passed on to the one window of the child that
-// takes it. The child runs on the home screen (its DISPLAY names it), so its
+// input those grabs bring in: the pointer passed on to the one window of the
+// child that takes it, the keys kept as messages for the guard to hand on. The child runs on the home screen (its DISPLAY names it), so its
 // prompt is always where the pointer is. A grab that is lost (the server's
 // grab-break key) is taken back as soon as the server says so, and checked
 // for at every TakeGrabs anyway; a connection the server closed is opened
@@ -43,9 +43,14 @@ class LockScreen {
   // at once, one broken without a word only at the next TakeGrabs.
   bool HoldsGrabs() const { return keyboard_ && pointer_; }
 
-  // The child's windows to keep above the cover, bottom first; input goes to
-  // the last. Keys that come while none is up wait for the next one.
+  // The child's windows to keep above the cover, bottom first; the pointer
+  // goes to the last, which also has the input focus.
   void SetChildWindows(const std::uint32_t* windows, unsigned count);
+
+  // The oldest key read under the grab and not yet taken, as a kKey
+  // message; false when none waits. Keys wait until taken, at most
+  // kHeldKeys of them (later ones are dropped).
+  bool TakeKey(Message& key);
 
   // Handles every event the server has sent.
   void HandleEvents();
@@ -79,7 +84,7 @@ class LockScreen {
   bool IsChildWindow(Window window) const;
   void FocusHome();
   void Forward(XEvent& event);
-  void ForwardHeldKeys();
+  void KeepKey(XKeyEvent& event);
 
   Display* display_ = nullptr;
   Screen screens_[kMaxScreens] = {};
@@ -96,11 +101,10 @@ class LockScreen {
   unsigned childCount_ = 0;
   Window focused_ = 0;
 
-  // Keys typed while no window of the child is up (the saver giving way to
-  // the prompt): at most this many, oldest first.
+  // Keys read and not yet taken: a ring, oldest at heldFirst_.
   static constexpr int kHeldKeys = 64;
-  XKeyEvent held_[kHeldKeys] = {};
-  int heldCount_ = 0;
+  Message held_[kHeldKeys] = {};
+  int heldFirst_ = 0, heldCount_ = 0;
 };
 
 }  // namespace guard

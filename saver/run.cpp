@@ -3,7 +3,7 @@
 #include "password/frmGetPwd.h"
 #include "platform/app.h"
 #include "platform/forms/cover.h"
-#include "platform/lock/guard.h"
+#include "platform/lock/guard_child.h"
 #include "platform/wayland/locked_session.h"
 #include "saver/frmShow.h"
 #include "startup/globals.h"
@@ -19,7 +19,7 @@ void RunSaverUntilDone(AfterSaver after) {
   // its own under a lock guard, with the settings as they stand here. Only
   // a guard that cannot be started leaves this process to lock by itself.
   if (after == AfterSaver::Return && PasswordOn()) {
-    const std::optional<std::string> settings = SettingsSnapshot();
+    const std::optional<platform::LockSettings> settings = LockSettingsSnapshots();
     if (settings && platform::RunSaverUnderLockGuard(*settings)) return;
   }
   const auto done = [after] {
@@ -33,9 +33,9 @@ void RunSaverUntilDone(AfterSaver after) {
   // under the pointer on the desktop before the prompt holds the keyboard.
   // (Under the lock guard the guard's cover does this, and this one is empty.)
   std::unique_ptr<forms::ScreenCover> cover;
-  // A program the lock guard started again, after one that ended without the
-  // right password, asks for the password at once.
-  bool skipSaver = platform::RestartedByLockGuard() || platform::wayland::RestartedAfterLockEnded();
+  // A program started again after a Wayland lock of its own ended without
+  // the right password asks for the password at once.
+  bool skipSaver = platform::wayland::RestartedAfterLockEnded();
   for (;;) {
     if (!cover && PasswordOn())
       cover = std::make_unique<forms::ScreenCover>(forms::ScreenCover::Screens::All);
@@ -50,11 +50,42 @@ void RunSaverUntilDone(AfterSaver after) {
     {
       frmGetPwd prompt;
       prompt.ShowModal();
-      if (IsTrue(PwdAccepted)) {
-        platform::wayland::UnlockSession();
-        platform::ReportUnlocked();
-      }
+      if (IsTrue(PwdAccepted)) platform::wayland::UnlockSession();
       if (!IsFalse(PwdAccepted)) return done();  // "True", or anything else, ends the run
     }
+  }
+}
+
+std::optional<platform::LockSettings> LockSettingsSnapshots() {
+  platform::LockSettings settings;
+  std::optional<std::string> prompt = SettingsSnapshot();
+  if (!prompt) return std::nullopt;
+  settings.prompt = std::move(*prompt);
+  // The pictures' process is the one that reads untrusted files: it gets
+  // nothing of the password.
+  std::string verifier = std::move(Settings.PwdCurrent);
+  Settings.PwdCurrent.clear();
+  std::optional<std::string> pictures = SettingsSnapshot();
+  Settings.PwdCurrent = std::move(verifier);
+  if (!pictures) return std::nullopt;
+  settings.pictures = std::move(*pictures);
+  return settings;
+}
+
+void RunLockedPictures() {
+  frmShow saver;
+  saver.ShowModal();
+}
+
+void RunLockedPrompt() {
+  for (;;) {
+    platform::WaitForPromptRequest();
+    frmGetPwd prompt;
+    prompt.ShowModal();
+    if (IsTrue(PwdAccepted)) {
+      platform::ReportUnlocked();
+      return;
+    }
+    platform::ReportPromptClosed();
   }
 }

@@ -4,7 +4,9 @@
 #include "platform/display/host_window.h"
 #include "platform/forms/control.h"
 #include "platform/forms/msgbox.h"
+#include "platform/lock/confine.h"
 #include "platform/lock/guard.h"
+#include "platform/lock/guard_child.h"
 #include "platform/lock/single_instance.h"
 #include "platform/settings/paths.h"
 #include "platform/wayland/locked_session.h"
@@ -88,28 +90,37 @@ void Main(const std::string& commandLine) {
       case platform::CurrentDirectory::Status::Failed: DrivePrefix.clear(); break;
     }
   }});
-  forms::ResumeNext<std::exception>({[] {
-    // A saver started by the setup dialog's test takes the settings as they
-    // stood in the dialog.
-    if (const std::optional<std::string> handed = platform::SettingsFromLockGuard())
-      LoadSettingsSnapshot(*handed);
-    else
-      LoadSettings();
-  }});
+  // Under the lock guard the settings are the ones read when the lock
+  // began, handed down by the guard: the file is not read again, whatever
+  // has become of it since. Without them a child cannot do its part.
+  const platform::LockRole role = platform::LockGuardRole();
+  if (role == platform::LockRole::Prompt) platform::HardenPromptChild();
+  if (role == platform::LockRole::Pictures) platform::ConfinePictureChild();
+  if (role != platform::LockRole::None) {
+    const std::optional<std::string> handed = platform::SettingsFromLockGuard();
+    if (!handed) {
+      std::fprintf(stderr, "mural: the lock guard handed over no settings\n");
+      platform::EndProgram(1);
+    }
+    LoadSettingsSnapshot(*handed);
+  } else {
+    forms::ResumeNext<std::exception>({[] { LoadSettings(); }});
+  }
   forms::ResumeNext<std::exception>({[] {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   }});
-  const bool locks = PasswordOn() || platform::UnderLockGuard();
+  const bool underGuard = role != platform::LockRole::None;
+  const bool locks = PasswordOn() || underGuard;
   // In a Wayland session the compositor's session lock is the lock, or there
   // is none: X11 grabs there hold only X clients.
-  const bool waylandLock = !setup && !hosted && locks && !platform::UnderLockGuard() &&
-                           platform::wayland::InWaylandSession();
+  const bool waylandLock = !setup && !hosted && locks && !underGuard && platform::wayland::InWaylandSession();
   if (waylandLock) platform::wayland::LockSessionBeforeToolkit();
   // A saver that locks first becomes the lock guard, which shows no
-  // picture: the guard's child reads it.
-  const bool becomesGuard = !hosted && locks && !platform::UnderLockGuard() && !waylandLock;
+  // picture: the guard's picture child reads it.
+  const bool becomesGuard = !setup && !hosted && locks && !underGuard && !waylandLock;
   // The toolkit takes a while to start: the saver's picture is read meanwhile.
-  if (!setup && !becomesGuard) forms::ResumeNext<std::exception>({frmShow::ReadPictureAhead});
+  if (!setup && !becomesGuard && role != platform::LockRole::Prompt)
+    forms::ResumeNext<std::exception>({frmShow::ReadPictureAhead});
   // A saver that neither locks nor draws in a host's window puts its first
   // picture on the screen before the toolkit has even started.
   if (!setup && !hosted && !locks) forms::ResumeNext<std::exception>({frmShow::ShowFirstFrameEarly});
@@ -138,14 +149,30 @@ void Main(const std::string& commandLine) {
     forms::ResumeNext<std::exception>({[&] { RunHostedSaver(commandLine); }});
     return;
   }
-  // With protection on the saver is a screen lock: it runs under the lock
-  // guard, and nothing but the right password may end it. A failure that
-  // escapes the loop ends this process, and the guard starts it again at
-  // the prompt; it is not taken for the end of the loop. (The guard's child
-  // locks even when the settings file has changed since the guard started.)
+  // With protection on the saver is a screen lock: it runs as the lock
+  // guard's two children, and nothing but the right password may end it. A
+  // failure that escapes ends this process, and the guard starts it again
+  // at the prompt; it is not taken for the end of the run.
+  if (underGuard) {
+    Settings.PwdEnabled = kPwdOn;
+    platform::StartGuardLink();
+    if (role == platform::LockRole::Prompt)
+      RunLockedPrompt();
+    else
+      RunLockedPictures();
+    return;
+  }
+  // Only where the guard cannot be started (or the compositor locks) does
+  // this process lock by itself.
   if (locks) {
     Settings.PwdEnabled = kPwdOn;
-    if (!waylandLock) platform::StartLockGuard();
+    if (!waylandLock) {
+      if (const std::optional<platform::LockSettings> settings = LockSettingsSnapshots())
+        platform::BecomeLockGuard(*settings);
+      else
+        std::fprintf(stderr, "mural: the settings cannot be handed to the lock guard (no memory for the verifier)\n");
+      platform::WatchLockWindows();
+    }
     RunSaverUntilDone(AfterSaver::EndProgram);
     return;
   }

@@ -51,7 +51,10 @@ const std::array<Key, 15> kSaveOrder = {{
 
 }  // namespace
 
-std::string SettingsPath() { return DrivePrefix + "\\windows\\mural.ini"; }
+// Always on drive C (the host's one drive): where the program was started
+// from has no say, or a lock started in a deleted directory would find no
+// password.
+std::string SettingsPath() { return "C:\\windows\\mural.ini"; }
 
 namespace {
 

@@ -49,7 +49,7 @@ inline std::string_view SwitchText(bool on) { return on ? kTrue : kFalse; }
 inline bool PasswordOn() { return Settings.PwdEnabled == kPwdOn; }
 inline bool PasswordOff() { return Settings.PwdEnabled == kPwdOff; }
 
-// DrivePrefix + "\windows\mural.ini".
+// "C:\windows\mural.ini", wherever the program was started.
 std::string SettingsPath();
 
 // Fills all fifteen members from the settings file; a missing file, section

@@ -1,11 +1,13 @@
 // The screen lock's speed, measured on the real executable (the guard and
-// its child) under a private Xvfb with the end-to-end harness, protection
-// on, a stored verifier:
+// its two children) under a private Xvfb with the end-to-end harness,
+// protection on, a stored verifier:
 //   - start to the screen covered and the keyboard held (the guard alone);
 //   - a key at the saver (the call of xdotool) to the prompt on screen;
 //   - Return after the right password to the desktop back (the stand-in's
 //     grey at the middle of the screen), and to the end of every process;
-//   - the child killed at the prompt to the prompt on screen again.
+//   - the prompt child killed at the prompt to the prompt on screen again;
+//   - the prompt child hung at the prompt (stopped again and again, so that
+//     waking it does not help) to a new prompt on screen.
 //
 //   lock_bench [RUNS]
 #include "bench/measure.h"
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
   auto promptShown = [&] { return display.countPixels(kPromptRed, middle) > 1000; };
   auto saverShown = [&] { return display.countPixels(kGreen) == 64 * 64; };
 
-  std::vector<double> covered, keyToPrompt, passwordToDesktop, passwordToExit, restart;
+  std::vector<double> covered, keyToPrompt, passwordToDesktop, passwordToExit, restart, hung;
   for (int run = 0; run < runs; ++run) {
     standIn.focus();
     e2e::ProcessOptions options;
@@ -83,10 +85,19 @@ int main(int argc, char** argv) {
     display.key("a");
     keyToPrompt.push_back(Until(t, promptShown));
 
-    const pid_t child = e2e::ChildOf(mural.pid());
+    auto prompt = [&] { return e2e::LockChildOf(mural.pid(), e2e::LockChild::Prompt); };
+    const pid_t child = prompt();
     t = Clock::now();
     kill(child, SIGKILL);
-    restart.push_back(Until(t, [&] { return e2e::ChildOf(mural.pid()) != child && promptShown(); }));
+    restart.push_back(Until(t, [&] { return prompt() != child && prompt() != 0 && promptShown(); }));
+
+    std::this_thread::sleep_for(300ms);
+    const pid_t stuck = prompt();
+    t = Clock::now();
+    hung.push_back(Until(t, [&] {
+      kill(stuck, SIGSTOP);
+      return prompt() != stuck && prompt() != 0 && promptShown();
+    }));
 
     std::this_thread::sleep_for(200ms);
     display.type(password);
@@ -115,6 +126,7 @@ int main(int argc, char** argv) {
   std::printf("  start to screen covered and keyboard held   %8.1f\n", Median(covered));
   std::printf("  key at the saver to the prompt on screen    %8.1f\n", Median(keyToPrompt));
   std::printf("  child killed to the prompt on screen again  %8.1f\n", Median(restart));
+  std::printf("  child hung to a new prompt on screen        %8.1f\n", Median(hung));
   std::printf("  right password (Return) to the desktop      %8.1f\n", Median(passwordToDesktop));
   std::printf("  right password (Return) to every process ended %5.1f\n", Median(passwordToExit));
   std::printf("  of which: one xdotool key                   %8.1f\n", Median(xdotool));

@@ -2,7 +2,7 @@
 
 #include "platform/display/screen.h"
 #include "platform/forms/qt_support.h"
-#include "platform/lock/guard.h"
+#include "platform/lock/guard_child.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

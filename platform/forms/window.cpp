@@ -9,7 +9,7 @@
 #include "platform/forms/button.h"
 #include "platform/forms/qt_support.h"
 #include "platform/forms/timer.h"
-#include "platform/lock/guard.h"
+#include "platform/lock/guard_child.h"
 
 #include <QPushButton>
 #include <QApplication>

@@ -6,26 +6,22 @@
 #include "platform/lock/single_instance.h"
 
 #include <fcntl.h>
-#include <sys/socket.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,78 +31,8 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// Set in the environment of a guard that RunSaverUnderLockGuard starts: the
-// settings its children take.
-constexpr const char* kSettingsVariable = "MURAL_SETTINGS";
 // How often the setup dialog's test looks whether its guard has ended.
 constexpr int kGuardPollMs = 50;
-
-// The channel counts only when it is what the guard hands over: a packet
-// socket whose other end is held by our parent.
-bool ChannelFromParent() {
-  const char* value = std::getenv(guard::kChannelVariable);
-  if (!value || std::string(value) != std::to_string(guard::kChildChannelFd)) return false;
-  int type = 0;
-  socklen_t length = sizeof type;
-  if (getsockopt(guard::kChildChannelFd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 ||
-      type != SOCK_SEQPACKET)
-    return false;
-  ucred peer{};
-  length = sizeof peer;
-  return getsockopt(guard::kChildChannelFd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-         peer.pid == getppid();
-}
-
-void Send(const guard::Message& message) {
-  if (!UnderLockGuard()) return;
-  send(guard::kChildChannelFd, &message, sizeof message, MSG_NOSIGNAL);
-}
-
-// Follows the program's top-level windows as they are shown and hidden and
-// tells the guard which are up, the latest shown on top. Each is made an
-// override-redirect window as soon as its native window exists (and again
-// before it is mapped, should its flags have been set anew since), so that
-// no window manager frames it, places it or puts it behind the guard's
-// cover (or, in a saver that locks by itself, its own override-redirect
-// cover): not even a move made before the show goes through one, whose late
-// answer could put the window back where it was made. Without the guard
-// nothing is reported.
-class WindowReporter : public QObject {
- public:
-  WindowReporter() { qApp->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type kind = event->type();
-    if (kind != QEvent::WinIdChange && kind != QEvent::Show && kind != QEvent::Hide) return false;
-    if (!watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    const Qt::WindowType type = widget->windowType();
-    if (!widget->isWindow() || (type != Qt::Window && type != Qt::Dialog)) return false;
-    if (kind != QEvent::Hide) {
-      if (QWindow* handle = widget->windowHandle())
-        handle->setFlags(handle->flags() | Qt::X11BypassWindowManagerHint);
-    }
-    if (kind == QEvent::WinIdChange) return false;
-    std::erase_if(shown_, [widget](const QPointer<QWidget>& w) { return !w || w == widget; });
-    if (kind == QEvent::Show) shown_.push_back(widget);
-    Report();
-    return false;
-  }
-
- private:
-  void Report() {
-    guard::Message message;
-    message.kind = guard::kWindows;
-    for (const QPointer<QWidget>& w : shown_) {
-      if (!w || message.count == guard::kMaxWindows) continue;
-      message.windows[message.count++] = static_cast<std::uint32_t>(w->winId());
-    }
-    Send(message);
-  }
-
-  std::vector<QPointer<QWidget>> shown_;
-};
 
 // The program's own arguments, as it was started: read back from the kernel,
 // since the toolkit may have taken some out of argv.
@@ -147,85 +73,121 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-void SayNoGuard(const std::string& guardPath, int error) {
-  std::fprintf(stderr, "mural: cannot start the lock guard %s (%s); the saver locks the screen by itself\n",
-               guardPath.c_str(), std::strerror(error));
+// A memory file holding `text`, sealed so that no one can change it, open
+// across exec; -1 when it cannot be made.
+int SealedFile(const std::string& text) {
+  const int fd = memfd_create("mural-settings", MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += std::size_t(n);
+  }
+  if (done != text.size() ||
+      fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
-// Every window of the program from now on is a window of the lock.
-void WatchLockWindows() {
-  static WindowReporter* reporter = new WindowReporter;  // for the program's life
-  (void)reporter;
-}
+// Everything the exec of the guard needs, made before it: the guard's path,
+// its arguments (the program itself as the children, with the saver's
+// argument) and environment, the settings files, and the single-copy lock
+// kept open across the exec so that the guard holds it for the whole lock.
+class GuardLaunch {
+ public:
+  GuardLaunch(const LockSettings& settings, std::vector<std::string> childArgs) {
+    const std::string self = OwnExecutable();
+    guardPath_ = GuardPath(self);
+    if (self.empty() || childArgs.empty()) {
+      error_ = ENOENT;
+      return;
+    }
+    childArgs[0] = self;
+    args_ = {guardPath_};
+    args_.insert(args_.end(), childArgs.begin(), childArgs.end());
+    pictures_ = SealedFile(settings.pictures);
+    prompt_ = SealedFile(settings.prompt);
+    if (pictures_ < 0 || prompt_ < 0) {
+      error_ = errno ? errno : ENOMEM;
+      return;
+    }
+    const std::string prefix = std::string(guard::kSettingsVariable) + "=";
+    const std::string caller = std::string(guard::kCallerVariable) + "=";
+    for (char** e = environ; *e; ++e) {
+      const std::string_view variable(*e);
+      if (variable.substr(0, prefix.size()) != prefix && variable.substr(0, caller.size()) != caller)
+        environment_.emplace_back(*e);
+    }
+    environment_.push_back(prefix + std::to_string(pictures_) + "," + std::to_string(prompt_));
+    environment_.push_back(caller + "mural");
+    argv_ = Pointers(args_);
+    envp_ = Pointers(environment_);
+    instanceLock_ = HeldSingleInstanceLock();
+  }
+  ~GuardLaunch() {
+    if (pictures_ >= 0) close(pictures_);
+    if (prompt_ >= 0) close(prompt_);
+  }
+  GuardLaunch(const GuardLaunch&) = delete;
+  GuardLaunch& operator=(const GuardLaunch&) = delete;
+
+  bool Ready() const { return error_ == 0; }
+  int Error() const { return error_; }
+
+  // Async-signal-safe (the fork path runs it in a child of a process with
+  // threads): returns only when the exec failed, with errno set.
+  void Exec() {
+    if (instanceLock_ >= 0) fcntl(instanceLock_, F_SETFD, 0);
+    execve(argv_[0], argv_.data(), envp_.data());
+    const int error = errno;
+    if (instanceLock_ >= 0) fcntl(instanceLock_, F_SETFD, FD_CLOEXEC);
+    errno = error;
+  }
+
+  void SayNoGuard(int error) const {
+    std::fprintf(stderr, "mural: cannot start the lock guard %s (%s); the saver locks the screen by itself\n",
+                 guardPath_.c_str(), std::strerror(error));
+  }
+
+ private:
+  std::string guardPath_;
+  std::vector<std::string> args_, environment_;
+  std::vector<char*> argv_, envp_;
+  int pictures_ = -1, prompt_ = -1;
+  int instanceLock_ = -1;
+  int error_ = 0;
+};
 
 }  // namespace
 
-bool UnderLockGuard() {
-  static const bool under = ChannelFromParent();
-  return under;
-}
-
-bool RestartedByLockGuard() {
-  const char* start = std::getenv(guard::kStartVariable);
-  return UnderLockGuard() && start && std::string(start) == "prompt";
-}
-
-void StartLockGuard() {
-  if (UnderLockGuard()) return WatchLockWindows();
-  const std::string self = OwnExecutable();
-  const std::string guardPath = GuardPath(self);
-  std::vector<std::string> args = OwnArguments();
-  if (self.empty() || args.empty()) {
-    std::fprintf(stderr, "mural: cannot find the lock guard; the saver locks the screen by itself\n");
-    return WatchLockWindows();
-  }
-  args[0] = self;  // the child is this same program
-  args.insert(args.begin(), guardPath);
-  std::vector<char*> argv = Pointers(args);
-
-  // The guard keeps the program's single-copy lock for the whole session.
-  const int instanceLock = HeldSingleInstanceLock();
-  if (instanceLock >= 0) fcntl(instanceLock, F_SETFD, 0);
+void BecomeLockGuard(const LockSettings& settings) {
+  GuardLaunch launch(settings, OwnArguments());
+  if (!launch.Ready()) return launch.SayNoGuard(launch.Error());
   std::fflush(nullptr);
-  setenv(guard::kCallerVariable, "mural", 1);
-  execv(guardPath.c_str(), argv.data());
-  unsetenv(guard::kCallerVariable);
-  const int error = errno;
-  if (instanceLock >= 0) fcntl(instanceLock, F_SETFD, FD_CLOEXEC);
-  SayNoGuard(guardPath, error);
-  WatchLockWindows();
+  launch.Exec();
+  launch.SayNoGuard(errno);
 }
 
-bool RunSaverUnderLockGuard(const std::string& settings) {
-  const std::string self = OwnExecutable();
-  const std::string guardPath = GuardPath(self);
-  if (self.empty()) {
-    SayNoGuard(guardPath, ENOENT);
+bool RunSaverUnderLockGuard(const LockSettings& settings) {
+  GuardLaunch launch(settings, {"mural", "/S"});
+  if (!launch.Ready()) {
+    launch.SayNoGuard(launch.Error());
     return false;
   }
-  std::vector<std::string> args = {guardPath, self, "/S"};
-  std::vector<std::string> environment;
-  const std::string prefix = std::string(kSettingsVariable) + "=";
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).substr(0, prefix.size()) != prefix) environment.emplace_back(*e);
-  environment.push_back(prefix + settings);
-  environment.push_back(std::string(guard::kCallerVariable) + "=mural");
-  std::vector<char*> argv = Pointers(args), envp = Pointers(environment);
-
   // The exec's failure comes back through a pipe that a successful exec
-  // closes. The guard holds the single-copy lock too, so that no second
-  // saver starts should this process die during the test.
+  // closes.
   int failure[2];
   if (pipe2(failure, O_CLOEXEC) != 0) {
-    SayNoGuard(guardPath, errno);
+    launch.SayNoGuard(errno);
     return false;
   }
-  const int instanceLock = HeldSingleInstanceLock();
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {  // only async-signal-safe calls from here: the toolkit has threads
-    if (instanceLock >= 0) fcntl(instanceLock, F_SETFD, 0);
-    execve(argv[0], argv.data(), envp.data());
+    launch.Exec();
     const int error = errno;
     (void)!write(failure[1], &error, sizeof error);
     _exit(127);
@@ -241,7 +203,7 @@ bool RunSaverUnderLockGuard(const std::string& settings) {
   close(failure[0]);
   if (pid < 0 || n == sizeof error) {
     if (pid > 0) waitpid(pid, nullptr, 0);
-    SayNoGuard(guardPath, error);
+    launch.SayNoGuard(error);
     return false;
   }
 
@@ -261,19 +223,6 @@ bool RunSaverUnderLockGuard(const std::string& settings) {
     active->activateWindow();
   }
   return true;
-}
-
-std::optional<std::string> SettingsFromLockGuard() {
-  if (!UnderLockGuard()) return std::nullopt;
-  const char* settings = std::getenv(kSettingsVariable);
-  if (!settings) return std::nullopt;
-  return std::string(settings);
-}
-
-void ReportUnlocked() {
-  guard::Message message;
-  message.kind = guard::kUnlock;
-  Send(message);
 }
 
 void ReleaseSleepLock() {

@@ -1,45 +1,33 @@
-// The screen lock's two processes, seen from the program: with password
-// protection on, the saver runs as the child of the lock guard
-// (guard/), a small program that covers the screen and holds the
-// keyboard and pointer for the whole locked session and lets go only when
-// told that the right password was given. The child takes no grab of its
-// own; it tells the guard which of its windows are up, and gets its input
-// from the guard.
+// Starting the screen lock's guard (guard/): with password protection on,
+// the saver runs as two children of the lock guard, a small program that
+// covers the screen and holds the keyboard and pointer for the whole locked
+// session and lets go only when its prompt child says that the right
+// password was given. What the children do is in guard_child.h.
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace platform {
 
-// Makes this process the lock guard, with the rest of the saver run in a
-// new child. Called before the first window. Returns only in the guard's
-// child, which from then on tells the guard of every window it shows and
-// hides, or when the guard cannot be started (it says so on standard
-// error): the saver then locks the screen by itself.
-void StartLockGuard();
+// The settings the guard hands to its children, read once when the lock
+// starts (settings snapshots): the picture child's, which lacks the
+// verifier, and the prompt child's, which has it.
+struct LockSettings {
+  std::string pictures;
+  std::string prompt;
+};
 
-// Runs the saver (this program with /S) under a lock guard of its own and
-// waits, handling events but no input, until the guard has ended: the setup
-// dialog's test with protection on, which then holds like the saver's lock
-// even if this process dies meanwhile. The guard's children take their
-// settings from `settings` (a settings snapshot) instead of the file.
-// Returns false when the guard could not be started (said on standard
-// error).
-bool RunSaverUnderLockGuard(const std::string& settings);
+// Makes this process the lock guard, by exec: called before the first
+// window. Returns only when the guard cannot be started (it says so on
+// standard error): the saver then locks the screen by itself.
+void BecomeLockGuard(const LockSettings& settings);
 
-// In a guard's child started by RunSaverUnderLockGuard: the settings it was
-// handed; nullopt in any other process.
-std::optional<std::string> SettingsFromLockGuard();
-
-// True in the guard's child.
-bool UnderLockGuard();
-// True when the guard started this child after an earlier one ended without
-// the right password: the password is asked for at once.
-bool RestartedByLockGuard();
-
-// Tells the guard that the right password was given: the screen is unlocked.
-void ReportUnlocked();
+// Runs the saver under a lock guard of its own and waits, handling events
+// but no input, until the guard has ended: the setup dialog's test with
+// protection on, which then holds like the saver's lock even if this
+// process dies meanwhile. Returns false when the guard could not be started
+// (said on standard error).
+bool RunSaverUnderLockGuard(const LockSettings& settings);
 
 // The descriptor that xss-lock --transfer-sleep-lock passes in
 // XSS_SLEEP_LOCK_FD holds off the system's sleep until the screen is

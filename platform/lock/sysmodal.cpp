@@ -1,6 +1,6 @@
 #include "platform/lock/sysmodal.h"
 
-#include "platform/lock/guard.h"
+#include "platform/lock/guard_child.h"
 
 #include <QEvent>
 #include <QPointer>

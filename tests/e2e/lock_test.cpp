@@ -8,14 +8,19 @@
 #include "tests/support/e2e.h"
 
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,15 +75,35 @@ std::string ThreeSecondWav() {
 
 class Lock;
 
+// How the lock is started for an attack.
+enum class Start {
+  Plain,
+  InAWorkingDirectory,       // sandbox/run, there to be deleted
+  InADeletedDirectory,       // its working directory deleted before it starts
+  PictureTakesOver,          // the picture's decoder sends the unlock message (and worse)
+  PictureTakesOverWithoutLandlock,  // the same, where the kernel seems to lack Landlock
+  PasswordCheckHangsOnce,    // the first password check never returns
+};
+
 struct Attack {
   const char* name;
   std::function<void(Lock&)> run;
   bool sound = false;         // the saver plays a 3-second sound with its picture
+  Start start = Start::Plain;
+  bool allFiles = false;      // every picture of the directory in turn, one a second
   std::function<void(Lock&)> before = {};  // runs before the lock starts
   bool twoScreens = false;    // the display has a second X screen, with a stand-in of its own
   bool withoutGuard = false;  // a copy of the program runs, with no lock guard beside it
   friend void PrintTo(const Attack& a, std::ostream* out) { *out << a.name; }
 };
+
+using Child = e2e::LockChild;
+
+// The version of Landlock this kernel has, 0 for none.
+long LandlockVersion() {
+  const long v = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  return v > 0 ? v : 0;
+}
 
 class Lock : public e2e::Test,
              public ::testing::WithParamInterface<std::tuple<Attack, bool>> {
@@ -104,7 +129,8 @@ class Lock : public e2e::Test,
     sandbox.writeSettings({{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
                            {"GFile", "show.bmp"},
                            {"FileType", "Bitmap"},
-                           {"ShowAll", "False"},
+                           {"ShowAll", attack.allFiles ? "True" : "False"},
+                           {"SwapSpeed", "1000"},
                            {"PwdEnabled", "-1"},
                            {"PwdCurrent", kPassword},
                            {"UseOverlay", "False"},
@@ -112,6 +138,19 @@ class Lock : public e2e::Test,
                            {"SoundPath", sandbox.winPath(sandbox.driveC() / "snd")},
                            {"SoundName", "three.wav"}});
     visible = display.screen();
+    std::map<std::string, std::string> environment;
+    if (attack.start == Start::PictureTakesOverWithoutLandlock) environment["MURAL_ATTACK_NO_LANDLOCK"] = "1";
+    if (attack.start != Start::Plain && attack.start != Start::InAWorkingDirectory &&
+        attack.start != Start::InADeletedDirectory) {
+      environment["LD_PRELOAD"] = LOCK_ATTACKS_PRELOAD;
+      environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+      if (attack.start != Start::PasswordCheckHangsOnce) {
+        environment["MURAL_ATTACK_UNLOCK"] = "1";
+        environment["MURAL_ATTACK_FILE"] = (sandbox.root() / "written-by-a-picture").string();
+      } else {
+        environment["MURAL_ATTACK_HANG_ONCE"] = hangMarker().string();
+      }
+    }
     if (attack.before) attack.before(*this);
     std::filesystem::path executable;
     if (attack.withoutGuard) {
@@ -119,9 +158,26 @@ class Lock : public e2e::Test,
       std::filesystem::create_directories(executable.parent_path());
       std::filesystem::copy_file(MURAL_EXE, executable);
     }
-    mural = &start({"/S"}, {}, {}, -1, executable);
+    const std::filesystem::path run = sandbox.root() / "run";
+    if (attack.start == Start::InAWorkingDirectory) {
+      std::filesystem::create_directories(run);
+      mural = &start({"/S"}, environment, run);
+    } else if (attack.start == Start::InADeletedDirectory) {
+      std::filesystem::create_directories(run);
+      e2e::ProcessOptions options;
+      options.executable = "/bin/sh";
+      options.args = {"-c", "cd \"$1\" && rmdir \"$1\" && exec \"$0\" /S", MURAL_EXE, run.string()};
+      options.environment = sandbox.environment(display);
+      options.outputFile = sandbox.root() / "mural-1.log";
+      processes.push_back(std::make_unique<e2e::Process>(std::move(options)));
+      mural = processes.back().get();
+    } else {
+      mural = &start({"/S"}, environment, {}, -1, executable);
+    }
     ASSERT_TRUE(e2e::WaitUntil([&] { return saverShown(); }, kShowTimeout)) << "no saver";
   }
+
+  std::filesystem::path hangMarker() const { return sandbox.root() / "hang-once"; }
 
   std::optional<WindowInfo> window(const std::string& name) const {
     for (WindowInfo& w : display.windows())
@@ -134,7 +190,7 @@ class Lock : public e2e::Test,
            display.countPixels(kStandInGrey, visible) == 0;
   }
 
-  pid_t child() const { return e2e::ChildOf(mural->pid()); }
+  pid_t child(Child which) const { return e2e::LockChildOf(mural->pid(), which); }
 
   // The prompt once its message shows, and where it shows. A window seen
   // before it is painted says nothing of where it will be (a prompt once
@@ -161,11 +217,20 @@ class Lock : public e2e::Test,
     return {prompt.geometry.x + 208, prompt.geometry.y + kOwnCaption + 81};
   }
 
-  // Waits for a child other than `old`, started again by the guard.
+  // Sends `signal` to the child playing `which` part; returns its pid.
+  pid_t signalChild(Child which, int signal) const {
+    const pid_t pid = child(which);
+    EXPECT_GT(pid, 0) << "no " << (which == Child::Prompt ? "prompt" : "picture") << " child";
+    if (pid > 0) kill(pid, signal);
+    return pid;
+  }
+
+  // Waits for a prompt child other than `old`, started again by the guard,
+  // with its prompt up.
   void expectRestarted(pid_t old) {
     EXPECT_TRUE(e2e::WaitUntil([&] {
-      const pid_t now = child();
-      return now != 0 && now != old && window("Password").has_value();
+      const pid_t now = child(Child::Prompt);
+      return now != 0 && now != old && shownPrompt().has_value();
     }, kShowTimeout)) << "no new prompt after the child ended";
   }
 
@@ -231,13 +296,13 @@ class Lock : public e2e::Test,
   std::unique_ptr<e2e::StandIn> secondStandIn;  // on the second X screen, when there is one
 };
 
+// At the saver the picture child is killed: the prompt comes. At the
+// prompt the prompt child is: it comes back.
 void KillChild(Lock& t, int signal, bool atPrompt) {
   if (atPrompt) t.openPrompt();
-  const pid_t old = t.child();
-  ASSERT_GT(old, 0);
-  kill(old, signal);
+  const pid_t old = t.signalChild(atPrompt ? Child::Prompt : Child::Pictures, signal);
   t.display.key("a b c");  // typed while it starts again: they go nowhere
-  t.expectRestarted(old);
+  if (atPrompt) t.expectRestarted(old);
 }
 
 // Everything a shell's kill or a terminal sends, to every process of the program.
@@ -251,7 +316,7 @@ void SignalEveryProcess(Lock& t) {
 
 void XkillThePrompt(Lock& t) {
   const WindowInfo prompt = t.openPrompt();
-  const pid_t old = t.child();
+  const pid_t old = t.child(Child::Prompt);
   e2e::RunCommand({"xkill", "-id", std::to_string(prompt.id)}, {{"DISPLAY", t.display.name()}});
   t.expectRestarted(old);
 }
@@ -347,26 +412,22 @@ void ScreenResized(Lock& t) {
   }
 }
 
-// The picture the saver loads next needs more memory than the child may have.
+// The picture the saver loads next needs more memory than its process may have.
 void OutOfMemoryLoadingThePicture(Lock& t) {
-  t.openPrompt();
-  t.sandbox.writeBmp("pics/show.bmp", 4000, 4000, kRed);
-  const pid_t old = t.child();
-  std::ifstream status("/proc/" + std::to_string(old) + "/status");
+  const pid_t pictures = t.child(Child::Pictures);
+  ASSERT_GT(pictures, 0) << "no picture child";
+  std::ifstream status("/proc/" + std::to_string(pictures) + "/status");
   long vmKb = 0;
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmSize:", 0) == 0) vmKb = std::atol(line.c_str() + 7);
   const rlimit limit{rlim_t(vmKb + 16 * 1024) * 1024, rlim_t(vmKb + 16 * 1024) * 1024};
-  ASSERT_EQ(prlimit(old, RLIMIT_AS, &limit, nullptr), 0);
-  t.display.key("Escape");
-  t.display.key("a b c");
-  std::this_thread::sleep_for(2s);
-  t.sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kRed);
-  // A child that lived through it shows the missing-picture notice, and
-  // then a black saver that the next key ends, as a user would press it.
-  e2e::WaitUntil([&] { return t.window("File Error") || t.window("Password"); }, 3s);
+  ASSERT_EQ(prlimit(pictures, RLIMIT_AS, &limit, nullptr), 0);
+  t.sandbox.writeBmp("pics/zbig.bmp", 4000, 4000, kRed);
+  std::this_thread::sleep_for(3s);
+  std::filesystem::remove(t.sandbox.driveC() / "pics" / "zbig.bmp");
+  // A saver that lived through it shows the missing-picture notice, and
+  // then goes on with the next picture.
   e2e::WaitUntil([&] { return !t.window("File Error"); }, 10s);
-  t.display.key("x");
 }
 
 // Keys and clicks while the saver plays its sound, before its window is up.
@@ -403,9 +464,7 @@ void GrabsTakenAway(Lock& t, TakenAway how, bool childKilled) {
   t.openPrompt();
   for (int round = 0; round < (childKilled ? 2 : 1); ++round) {
     if (round == 1) {
-      const pid_t old = t.child();
-      kill(old, SIGKILL);
-      t.expectRestarted(old);
+      t.expectRestarted(t.signalChild(Child::Prompt, SIGKILL));
     }
     if (how == TakenAway::kXkillOfTheCover) {
       const std::optional<WindowInfo> cover = t.window("MURAL lock");
@@ -452,6 +511,115 @@ void TabAndReturnPressCancel(Lock& t) {
   EXPECT_TRUE(e2e::WaitUntil([&] { return t.saverShown(); }, kShowTimeout)) << "Cancel was not pressed";
 }
 
+// A picture that takes over the process decoding it sends the unlock
+// message on every socket that process holds, and tries in vain to write a
+// file, run a program and kill the guard (where the kernel can stop that:
+// Landlock 6 or the fallback's system-call filter).
+void PictureTakesOverItsDecoder(Lock& t, bool landlockMissing) {
+  ASSERT_TRUE(e2e::WaitUntil([&] { return t.mural->output().find("sent the unlock message") != std::string::npos; }))
+      << "the picture's decoder was never taken over";
+  std::this_thread::sleep_for(500ms);
+  if (landlockMissing) {
+    EXPECT_TRUE(e2e::WaitUntil([&] { return t.mural->output().find("killing the parent:") != std::string::npos; }));
+    EXPECT_EQ(t.mural->output().find("cannot confine"), std::string::npos) << "the fallback did not confine it";
+  }
+  if (landlockMissing || LandlockVersion() >= 6) {
+    EXPECT_TRUE(e2e::WaitUntil([&] { return t.mural->output().find("killing the parent:") != std::string::npos; }));
+    EXPECT_FALSE(std::filesystem::exists(t.sandbox.root() / "written-by-a-picture")) << "the picture wrote a file";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(std::filesystem::exists(t.sandbox.root() / "written-by-a-picture.exec")) << "the picture ran a program";
+  }
+}
+
+// Another client gives the prompt the focus and sends it the password as
+// key events of its own: they type nothing.
+void SentKeysAtThePrompt(Lock& t) {
+  const WindowInfo prompt = t.openPrompt();
+  ::Display* x = t.display.connection();
+  XSetInputFocus(x, prompt.id, RevertToPointerRoot, CurrentTime);
+  auto send = [&](KeySym symbol) {
+    for (int type : {KeyPress, KeyRelease}) {
+      XEvent event{};
+      event.xkey.type = type;
+      event.xkey.display = x;
+      event.xkey.window = prompt.id;
+      event.xkey.root = DefaultRootWindow(x);
+      event.xkey.keycode = XKeysymToKeycode(x, symbol);
+      event.xkey.same_screen = True;
+      event.xkey.time = CurrentTime;
+      XSendEvent(x, prompt.id, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+  };
+  for (char c : kPassword) send(KeySym(c));
+  send(XK_Return);
+  XSync(x, False);
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(t.mural->running()) << "keys sent by another client unlocked";
+  EXPECT_FALSE(t.window("Bad Password!")) << "keys sent by another client reached the prompt";
+}
+
+// The working directory goes away during the lock, and both children are
+// started again in it.
+void WorkingDirectoryDeleted(Lock& t) {
+  std::filesystem::remove(t.sandbox.root() / "run");
+  t.signalChild(Child::Pictures, SIGKILL);
+  t.openPrompt();
+  t.expectRestarted(t.signalChild(Child::Prompt, SIGKILL));
+}
+
+// The settings file turned into something else during the lock, and the
+// prompt child started again: the password is still the one the lock began
+// with, and no other entry opens it.
+void SettingsFileReplaced(Lock& t, const std::function<void(const std::filesystem::path&)>& replace,
+                          const std::string& otherPassword = "") {
+  const std::filesystem::path file = t.sandbox.settingsFile();
+  replace(file);
+  const pid_t old = t.signalChild(Child::Prompt, SIGKILL);
+  t.openPrompt();
+  t.expectRestarted(old);
+  t.display.type(otherPassword);
+  t.display.key("Return");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return t.window("Bad Password!").has_value(); }, kShowTimeout))
+      << "the entry \"" << otherPassword << "\" was not refused";
+  EXPECT_TRUE(t.mural->running());
+}
+
+void ReplaceWithAnotherPassword(Lock& t) {
+  SettingsFileReplaced(
+      t,
+      [&](const std::filesystem::path& file) {
+        const std::filesystem::path other = t.sandbox.root() / "other.ini";
+        e2e::WriteFile(other, "[MURAL]\r\nPwdEnabled=-1\r\nPwdCurrent=other\r\n");
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(other, file);
+      },
+      "other");
+}
+
+// A child stopped, as a shell's job control or another process would: the
+// picture child at the saver (a key still brings the prompt) and the prompt
+// child both hidden and shown (the guard wakes it).
+void StopEachChild(Lock& t, int signal) {
+  t.signalChild(Child::Pictures, signal);
+  t.signalChild(Child::Prompt, signal);
+  std::this_thread::sleep_for(300ms);
+  t.openPrompt();
+  t.signalChild(Child::Prompt, signal);
+}
+
+// The password check hangs (once): the guard notices that the prompt child
+// stopped answering, ends it and brings a new prompt.
+void PasswordCheckHangs(Lock& t) {
+  t.openPrompt();
+  const pid_t old = t.child(Child::Prompt);
+  e2e::WriteFile(t.hangMarker(), "");
+  t.display.type(kPassword);
+  t.display.key("Return");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !std::filesystem::exists(t.hangMarker()); }, kShowTimeout))
+      << "the check did not hang";
+  t.expectRestarted(old);
+}
+
 // The setup dialog left open (here, then the idle timer starts the lock)
 // does not keep the screen from locking; a second lock still ends at once.
 void OpenSetupDialog(Lock& t) {
@@ -491,9 +659,9 @@ const Attack kAttacks[] = {
     {"PasteByMiddleClick", [](Lock& t) { Paste(t, true); }},
     {"CoverUnmappedAndAnotherWindowRaised", CoverAttacked},
     {"ScreenResized", ScreenResized},
-    {"OutOfMemoryLoadingThePicture", OutOfMemoryLoadingThePicture},
+    {"OutOfMemoryLoadingThePicture", OutOfMemoryLoadingThePicture, false, Start::Plain, true},
     {"KeysDuringAThreeSecondSound", KeysDuringASound, true},
-    {"SetupDialogOpen", SecondLockWhileTheSetupDialogIsOpen, false, OpenSetupDialog},
+    {.name = "SetupDialogOpen", .run = SecondLockWhileTheSetupDialogIsOpen, .before = OpenSetupDialog},
     {"GrabsBrokenByTheServersKey", [](Lock& t) { GrabsTakenAway(t, TakenAway::kUngrabKey, false); }},
     {"GrabsBrokenAgainAfterAChildRestart", [](Lock& t) { GrabsTakenAway(t, TakenAway::kUngrabKey, true); }},
     {"ConnectionClosedByTheServersKey", [](Lock& t) { GrabsTakenAway(t, TakenAway::kClearGrabKey, false); }},
@@ -502,6 +670,34 @@ const Attack kAttacks[] = {
     {"XkillOfTheCover", [](Lock& t) { GrabsTakenAway(t, TakenAway::kXkillOfTheCover, false); }},
     {.name = "TwoXScreens", .run = SecondScreen, .twoScreens = true},
     {.name = "WithoutTheGuardBinary", .run = WithoutTheGuard, .withoutGuard = true},
+    {"PictureTakesOverItsDecoder", [](Lock& t) { PictureTakesOverItsDecoder(t, false); }, false,
+     Start::PictureTakesOver},
+    {"PictureTakesOverItsDecoderWithoutLandlock", [](Lock& t) { PictureTakesOverItsDecoder(t, true); }, false,
+     Start::PictureTakesOverWithoutLandlock},
+    {"KeysSentByAnotherClientToThePrompt", SentKeysAtThePrompt},
+    {"WorkingDirectoryDeletedBeforeTheStart", [](Lock&) {}, false, Start::InADeletedDirectory},
+    {"WorkingDirectoryDeletedDuringTheLock", WorkingDirectoryDeleted, false, Start::InAWorkingDirectory},
+    {"SettingsFileDeleted",
+     [](Lock& t) { SettingsFileReplaced(t, [](const auto& f) { std::filesystem::remove(f); }); }},
+    {"SettingsFileEmptied", [](Lock& t) { SettingsFileReplaced(t, [](const auto& f) { e2e::WriteFile(f, ""); }); }},
+    {"SettingsFileUnreadable",
+     [](Lock& t) { SettingsFileReplaced(t, [](const auto& f) { chmod(f.c_str(), 0); }); }},
+    {"SettingsFileADirectory", [](Lock& t) {
+       SettingsFileReplaced(t, [](const auto& f) {
+         std::filesystem::remove(f);
+         std::filesystem::create_directory(f);
+       });
+     }},
+    {"SettingsFileAFifo", [](Lock& t) {
+       SettingsFileReplaced(t, [](const auto& f) {
+         std::filesystem::remove(f);
+         mkfifo(f.c_str(), 0600);
+       });
+     }},
+    {"SettingsFileALinkToAnotherPassword", ReplaceWithAnotherPassword},
+    {"SigstopOfEachChild", [](Lock& t) { StopEachChild(t, SIGSTOP); }},
+    {"SigtstpOfEachChild", [](Lock& t) { StopEachChild(t, SIGTSTP); }},
+    {"PasswordCheckHangs", PasswordCheckHangs, false, Start::PasswordCheckHangsOnce},
 };
 
 TEST_P(Lock, HoldsUntilTheRightPassword) {

@@ -356,9 +356,9 @@ TEST_P(SetupKeyboard, ShowWithProtectionHoldsWhenTheDialogDiesAndShowsTheUnsaved
   EXPECT_EQ(display.countPixels(e2e::kStandInGrey), 0) << "the desktop shows";
   EXPECT_FALSE(display.canGrabKeyboard()) << "the keyboard is free";
 
-  // The saver crashes too: the guard starts it again at the prompt, and
-  // behind the prompt it still shows the dialog's choice.
-  const pid_t saver = e2e::ChildOf(guard);
+  // The saver crashes too: the guard brings the prompt, and the saver that
+  // comes back after it still shows the dialog's choice.
+  const pid_t saver = e2e::LockChildOf(guard, e2e::LockChild::Pictures);
   ASSERT_GT(saver, 0);
   kill(saver, SIGKILL);
   ASSERT_TRUE(e2e::WaitUntil([&] { return windowNamed("Password").has_value(); }, kShowTimeout))

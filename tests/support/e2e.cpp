@@ -54,6 +54,27 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   return done();
 }
 
+pid_t LockChildOf(pid_t guard, LockChild which) {
+  pid_t found = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = pid_t(std::atol(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream status("/proc/" + std::string(entry->d_name) + "/status");
+    pid_t parent = 0;
+    bool confined = false, zombie = false;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("PPid:", 0) == 0) parent = pid_t(std::atol(line.c_str() + 5));
+      if (line.rfind("NoNewPrivs:", 0) == 0) confined = std::atol(line.c_str() + 11) == 1;
+      if (line.rfind("State:", 0) == 0) zombie = line.find('Z') != std::string::npos;
+    }
+    if (parent == guard && !zombie && confined == (which == LockChild::Pictures)) found = pid;
+  }
+  closedir(proc);
+  return found;
+}
+
 pid_t ChildOf(pid_t parent) {
   pid_t found = 0;
   DIR* proc = opendir("/proc");

@@ -75,9 +75,14 @@ std::ostream& operator<<(std::ostream& out, const Rect& rect);
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = 5s);
 
-// A living child of `parent` (the lock guard has one), read from /proc; 0
-// when it has none.
+// A living child of `parent`, read from /proc; 0 when it has none.
 pid_t ChildOf(pid_t parent);
+
+// The lock guard's two children: the picture child (the only process of the
+// program that sets no-new-privileges) and the prompt child.
+enum class LockChild { Pictures, Prompt };
+// The living child of the guard `guard` playing that part; 0 when none runs.
+pid_t LockChildOf(pid_t guard, LockChild which);
 
 // A picture read back from the screen, 8 bits per channel.
 struct Image {

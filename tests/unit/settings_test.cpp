@@ -159,7 +159,8 @@ TEST_F(SettingsFile, APlainPasswordIsSavedAsAVerifierThatStillMatches) {
 }
 
 TEST_F(SettingsFile, ASaveThatCannotReachTheFileIsReportedAndTheRecordIsKept) {
-  DrivePrefix = "invalid.";
+  std::ofstream(root_ / "blocker") << "a file where a directory should be";
+  setenv("XDG_CONFIG_HOME", (root_ / "blocker" / "config").c_str(), 1);
   FillEveryMember();
   const SettingsSaved saved = SaveSettings();
   EXPECT_FALSE(saved.ok);
@@ -167,6 +168,18 @@ TEST_F(SettingsFile, ASaveThatCannotReachTheFileIsReportedAndTheRecordIsKept) {
   EXPECT_EQ(Settings.GFile, "a.bmp");
   LoadSettings();
   EXPECT_EQ(Settings.GFile, "");  // nothing reachable to read from either
+}
+
+// The program's drive is always C: a working directory that was deleted, or
+// that lies outside MURAL_DRIVE_C, moves the settings nowhere.
+TEST_F(SettingsFile, AreFoundWhereverTheWorkingDirectoryIs) {
+  WriteIni("[MURAL]\r\nGFile=here.bmp\r\n");
+  for (const char* prefix : {"invalid.", "", "C:"}) {
+    DrivePrefix = prefix;
+    Settings = {};
+    LoadSettings();
+    EXPECT_EQ(Settings.GFile, "here.bmp") << "drive prefix \"" << prefix << "\"";
+  }
 }
 
 TEST_F(SettingsFile, ASaveKeepsTheOtherLinesOfTheFile) {
