@@ -1,20 +1,27 @@
 // The saver side by side with the picture viewers a Linux user would pick
-// instead (feh, nsxiv), and the metafile converter side by side with libwmf's
-// wmf2gd, all in one run under one private Xvfb (1920x1080), medians of RUNS:
+// instead (feh, nsxiv) and with the strip floor (strip_floor.cpp), and the
+// metafile converter side by side with libwmf's wmf2gd, all in one run under
+// one private Xvfb (1920x1080, or COMPARE_SCREEN), medians of RUNS:
 //   - process start to the picture's pixels on the screen, 1080p and 4K
 //     bitmaps (24 bits, shown 1:1 in the middle of a black screen);
 //   - peak memory (VmHWM) showing a 1080p, a 4K and an 8K bitmap;
-//   - a key press (sent through XTEST) to the process ended, 1080p;
+//   - a key press (sent through XTEST) to the picture gone from the screen
+//     and to the process ended;
+//   - the setup dialog on a directory of 100,000 files: start to open, and
+//     Cancel and OK to its window gone and its process ended;
 //   - all-files mode against feh's slide show as fast as each can go, over
 //     50 1080p bitmaps: pictures opened per second and memory over time;
 //   - metafiles as a whole process that writes a PNG: mural-render against
 //     wmf2gd, on the sample metafiles and on 1,000 to 100,000 mixed records.
+// The viewers take turns within each run, so that a slow spell of the
+// machine costs each alike.
 //
 //   compare_bench RUNS MURAL FEH NSXIV WORKDIR [RENDER WMF2GD SAMPLE.wmf...]
 // COMPARE_MURAL_B=PATH: a second build of mural measured beside the first on
 // the single pictures, each run right after it, for a change's before and after.
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +51,14 @@ using e2e::Clock;
 using e2e::Rgb;
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 1920, kHeight = 1080;
+// The screen: 1920x1080, or COMPARE_SCREEN=WIDTHxHEIGHT (run.sh measures
+// at 1920x1080 and at 3840x2160).
+int ScreenSide(int which) {
+  int w = 1920, h = 1080;
+  if (const char* size = std::getenv("COMPARE_SCREEN")) std::sscanf(size, "%dx%d", &w, &h);
+  return which == 0 ? w : h;
+}
+const int kWidth = ScreenSide(0), kHeight = ScreenSide(1);
 constexpr std::uint8_t kBlue = 77;
 
 // Every pixel has the same blue, so a viewer that scaled the picture would
@@ -73,6 +87,7 @@ class Bench {
 
   e2e::Sandbox& sandbox() { return sandbox_; }
   const e2e::Display& display() const { return display_; }
+  const fs::path& mural() const { return mural_; }
   const fs::path& pics() const { return pics_; }
 
   // The saver shows pics/<file>, protection off; `more` overrides settings.
@@ -101,11 +116,13 @@ class Bench {
     return std::make_unique<e2e::Process>(options);
   }
 
-  // True once the picture shows at the middle and towards two opposite
-  // corners (not at them: with no window manager nsxiv places its window a
+  // True once a w x h picture (the screen's size when not given) shows at
+  // the middle and towards two opposite corners of what of it the screen
+  // holds (not at them: with no window manager nsxiv places its window a
   // little off the screen's corner).
-  bool Shown() const {
-    for (auto [x, y] : {std::pair{kWidth / 2, kHeight / 2}, {40, 60}, {kWidth - 40, kHeight - 40}})
+  bool Shown(int w = 0, int h = 0) const {
+    const int left = std::max(0, kWidth / 2 - (w ? w : kWidth) / 2), top = std::max(0, kHeight / 2 - (h ? h : kHeight) / 2);
+    for (auto [x, y] : {std::pair{kWidth / 2, kHeight / 2}, {left + 40, top + 60}, {kWidth - left - 40, kHeight - top - 40}})
       if (display_.pixel(x, y).b != kBlue) return false;
     return true;
   }
@@ -118,27 +135,42 @@ class Bench {
     return true;
   }
   // Milliseconds from `start` until the picture shows; -1 after 30 s.
-  double UntilShown(Clock::time_point start) const {
+  double UntilShown(Clock::time_point start, int w = 0, int h = 0) const {
     while (Clock::now() - start < 30s) {
-      if (Shown()) return Ms(Clock::now() - start);
+      if (Shown(w, h)) return Ms(Clock::now() - start);
       std::this_thread::sleep_for(500us);
     }
     return -1;
   }
   // Milliseconds from a key press, sent as the keyboard would, to the
-  // process's end. (Starting xdotool would take longer than most exits.)
-  double KeyToExit(e2e::Process& process) const {
-    ::Display* x = display_.connection();
-    const KeyCode q = XKeysymToKeycode(x, XK_q);
+  // picture gone from the screen's middle and to the process's end.
+  // (Starting xdotool would take longer than most exits.)
+  std::pair<double, double> KeyToExit(e2e::Process& process) const {
     const auto start = Clock::now();
-    XTestFakeKeyEvent(x, q, True, 0);
-    XTestFakeKeyEvent(x, q, False, 0);
-    XFlush(x);
-    while (!process.exitStatus()) {
-      if (Clock::now() - start > 10s) return -1;
+    PressKeys({XK_q});
+    double gone = -1;
+    while (!process.exitStatus() || gone < 0) {
+      if (Clock::now() - start > 10s) return {-1, -1};
+      if (gone < 0 && display_.pixel(kWidth / 2, kHeight / 2).b != kBlue) gone = Ms(Clock::now() - start);
       std::this_thread::sleep_for(200us);
     }
-    return Ms(Clock::now() - start);
+    return {gone, Ms(Clock::now() - start)};
+  }
+  // Presses and releases each key in turn, through XTEST.
+  void PressKeys(const std::vector<KeySym>& keys) const {
+    ::Display* x = display_.connection();
+    for (KeySym key : keys) {
+      const KeyCode code = XKeysymToKeycode(x, key);
+      XTestFakeKeyEvent(x, code, True, 0);
+      XTestFakeKeyEvent(x, code, False, 0);
+    }
+    XFlush(x);
+  }
+  // The process's top-level window, once mapped (not the toolkit's 1x1 ones).
+  std::optional<e2e::WindowInfo> WindowOf(const e2e::Process& p) const {
+    for (const e2e::WindowInfo& w : display_.windows())
+      if (w.pid == p.pid() && w.geometry.width > 10 && w.geometry.height > 10) return w;
+    return std::nullopt;
   }
   void End(e2e::Process& p) const {
     display_.key("q");
@@ -158,7 +190,7 @@ class Bench {
 };
 
 struct Figures {
-  std::map<std::string, std::vector<double>> start, peakMb, exitMs;  // by viewer
+  std::map<std::string, std::vector<double>> start, peakMb, exitMs, goneMs;  // by viewer
   std::map<std::string, bool> scaled;
 };
 
@@ -174,7 +206,7 @@ void MeasurePictures(Bench& bench, const std::vector<Viewer>& viewers, const std
         std::unique_ptr<e2e::Process> p =
             v.name.starts_with("MURAL") ? bench.StartMural(size.file, {}, v.exe)
                                         : bench.Start(v.exe, v.single(bench.pics() / size.file));
-        const double shown = bench.UntilShown(t0);
+        const double shown = bench.UntilShown(t0, size.width, size.height);
         if (shown < 0) {
           std::fprintf(stderr, "%s never showed %s: %s\n", v.name.c_str(), size.file.c_str(), p->output().c_str());
           bench.display().screenshot(v.name + "-" + size.label + ".ppm");
@@ -187,9 +219,13 @@ void MeasurePictures(Bench& bench, const std::vector<Viewer>& viewers, const std
         // Past the saver's first pointer parks; the peak is reached by now.
         std::this_thread::sleep_for(700ms);
         if (counts) f.peakMb[v.name].push_back(StatusKb(p->pid(), "VmHWM") / 1024.0);
-        const double exitMs = bench.KeyToExit(*p);
-        if (exitMs >= 0 && counts) f.exitMs[v.name].push_back(exitMs);
-        else if (exitMs < 0) p->signal(SIGKILL);
+        const auto [goneMs, exitMs] = bench.KeyToExit(*p);
+        if (exitMs >= 0 && counts) {
+          f.exitMs[v.name].push_back(exitMs);
+          f.goneMs[v.name].push_back(goneMs);
+        } else if (exitMs < 0) {
+          p->signal(SIGKILL);
+        }
         bench.Settle();
       }
     }
@@ -240,6 +276,53 @@ SlideShow MeasureSlideShow(Bench& bench, std::unique_ptr<e2e::Process> process, 
   bench.End(*process);
   bench.Settle();
   return result;
+}
+
+// The setup dialog on a directory of many files: start to the dialog on
+// the screen and painted; Cancel (Enter) and OK (Tab x4, Enter) to its
+// window gone and to its process ended.
+struct SetupTimes {
+  std::vector<double> open, cancelGone, cancelEnded, okGone, okEnded;
+};
+
+void MeasureSetup(Bench& bench, const fs::path& dir, int runs, SetupTimes& t) {
+  for (int run = -1; run < runs; ++run) {
+    for (const bool ok : {false, true}) {
+      bench.sandbox().writeSettings({{"GFileDir", bench.sandbox().winPath(dir)}, {"GFile", "f1.bmp"},
+                                     {"FileType", "Bitmap"}, {"ShowAll", "False"}, {"PwdEnabled", "0"}});
+      const auto t0 = Clock::now();
+      std::unique_ptr<e2e::Process> p = bench.Start(bench.mural(), {"/C"});
+      std::optional<e2e::WindowInfo> dialog;
+      // Painted: the dialog's grey shows by its corner (the root is black).
+      const bool shown = e2e::WaitUntil([&] {
+        dialog = bench.WindowOf(*p);
+        return dialog && bench.display().pixel(dialog->geometry.x + 3, dialog->geometry.y + 3) != e2e::kBlack;
+      }, 30s);
+      const double open = Ms(Clock::now() - t0);
+      if (!shown) {
+        std::fprintf(stderr, "the setup dialog never showed: %s\n", p->output().c_str());
+        p->signal(SIGKILL);
+        continue;
+      }
+      bench.display().xdotool({"windowfocus", "--sync", std::to_string(dialog->id)});
+      std::this_thread::sleep_for(300ms);
+      const auto k0 = Clock::now();
+      if (ok) bench.PressKeys({XK_Tab, XK_Tab, XK_Tab, XK_Tab, XK_Return});
+      else bench.PressKeys({XK_Return});  // the focus starts on Cancel
+      double gone = -1;
+      while (!p->exitStatus() && Clock::now() - k0 < 10s) {
+        if (gone < 0 && !bench.WindowOf(*p)) gone = Ms(Clock::now() - k0);
+        std::this_thread::sleep_for(200us);
+      }
+      const double ended = Ms(Clock::now() - k0);
+      if (gone < 0) gone = ended;
+      if (!p->exitStatus()) p->signal(SIGKILL);
+      if (run < 0) continue;
+      t.open.push_back(open);
+      (ok ? t.okGone : t.cancelGone).push_back(gone);
+      (ok ? t.okEnded : t.cancelEnded).push_back(ended);
+    }
+  }
 }
 
 // A whole process run to its end: wall and processor time (user + system).
@@ -366,6 +449,9 @@ int main(int argc, char** argv) {
                  f.string()};
        },
        nullptr},
+      // The least a program can do: plain Xlib, the file put strip by strip as it is read.
+      {"floor", STRIP_FLOOR_EXE, [](const fs::path& f) -> std::vector<std::string> { return {f.string()}; },
+       nullptr},
   };
 
   const char* muralB = std::getenv("COMPARE_MURAL_B");
@@ -374,15 +460,30 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "writing pictures\n");
   std::vector<Size> sizes = {{"1080p", 1920, 1080, "hd.bmp"}, {"4K", 3840, 2160, "uhd.bmp"},
                              {"8K", 7680, 4320, "8k.bmp"}};
-  for (const Size& s : sizes) bench.sandbox().writeBmp("pics/" + s.file, s.width, s.height, Pattern);
-  ::sync();  // their writing out is over before any run
-
-  std::map<std::string, Figures> bySize;
-  std::fprintf(stderr, "pictures, %d runs\n", runs);
-  MeasurePictures(bench, viewers, sizes, runs, bySize);
   // COMPARE_PICTURES_ONLY=1: the start, memory and exit figures alone, for a
-  // quick look while working on them.
-  const bool picturesOnly = std::getenv("COMPARE_PICTURES_ONLY") != nullptr;
+  // quick look while working on them; COMPARE_SETUP_ONLY=1: the setup dialog's.
+  const bool setupOnly = std::getenv("COMPARE_SETUP_ONLY") != nullptr;
+  if (!setupOnly) {
+    for (const Size& s : sizes) bench.sandbox().writeBmp("pics/" + s.file, s.width, s.height, Pattern);
+    ::sync();  // their writing out is over before any run
+  }
+  const bool picturesOnly = setupOnly || std::getenv("COMPARE_PICTURES_ONLY") != nullptr;
+  std::map<std::string, Figures> bySize;
+  if (!setupOnly) {
+    std::fprintf(stderr, "pictures, %d runs\n", runs);
+    MeasurePictures(bench, viewers, sizes, runs, bySize);
+  }
+
+  SetupTimes setup;
+  if (!picturesOnly || setupOnly) {
+    std::fprintf(stderr, "setup dialog on a directory of 100,000 files\n");
+    const fs::path many = bench.sandbox().makeDir("pics/many");
+    for (int i = 0; i < 100000; ++i) {
+      const int fd = ::creat((many / ("f" + std::to_string(i) + ".bmp")).c_str(), 0644);
+      if (fd >= 0) ::close(fd);
+    }
+    MeasureSetup(bench, many, runs, setup);
+  }
 
   std::vector<double> crowdedStart;
   constexpr int kSlideSeconds = 10;
@@ -435,26 +536,38 @@ int main(int argc, char** argv) {
 
   // --- the table ---
   std::printf("Xvfb %dx%d, medians of %d runs\n\n", kWidth, kHeight, runs);
-  std::printf("| | MURAL | feh | nsxiv | MURAL / feh |\n|---|---|---|---|---|\n");
+  std::printf("| | MURAL | feh | nsxiv | strip floor | MURAL / feh | MURAL / floor |\n"
+              "|---|---|---|---|---|---|---|\n");
   const auto row = [&](const std::string& what, const ByViewer& m, const char* unit) {
-    std::printf("| %s | %s | %s | %s | %s |\n", what.c_str(), Cell(Of(m, "MURAL"), unit).c_str(),
+    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", what.c_str(), Cell(Of(m, "MURAL"), unit).c_str(),
                 Cell(Of(m, "feh"), unit).c_str(), Cell(Of(m, "nsxiv"), unit).c_str(),
-                Ratio(Of(m, "MURAL"), Of(m, "feh")).c_str());
+                Cell(Of(m, "floor"), unit).c_str(), Ratio(Of(m, "MURAL"), Of(m, "feh")).c_str(),
+                Ratio(Of(m, "MURAL"), Of(m, "floor")).c_str());
   };
   row("1080p BMP: start to pixels on screen", bySize["1080p"].start, "ms");
   row("1080p: peak memory", bySize["1080p"].peakMb, "MB");
+  row("1080p: key to picture gone", bySize["1080p"].goneMs, "ms");
   row("1080p: key to process ended", bySize["1080p"].exitMs, "ms");
   if (!picturesOnly)
-    std::printf("| 1080p BMP in a directory of 20,000 files: start to pixels | %s | | | |\n",
+    std::printf("| 1080p BMP in a directory of 20,000 files: start to pixels | %s | | | | | |\n",
                 Cell(crowdedStart, "ms").c_str());
+  if (!setup.open.empty()) {
+    std::printf("| setup dialog on 100,000 files: start to open | %s | | | | | |\n", Cell(setup.open, "ms").c_str());
+    std::printf("| setup dialog: Cancel to window gone, to process ended | %s, %s | | | | | |\n",
+                Cell(setup.cancelGone, "ms").c_str(), Cell(setup.cancelEnded, "ms").c_str());
+    std::printf("| setup dialog: OK to window gone, to process ended | %s, %s | | | | | |\n",
+                Cell(setup.okGone, "ms").c_str(), Cell(setup.okEnded, "ms").c_str());
+  }
   row("4K BMP: start to pixels", bySize["4K"].start, "ms");
   row("4K: peak memory", bySize["4K"].peakMb, "MB");
+  row("4K: key to picture gone", bySize["4K"].goneMs, "ms");
+  row("4K: key to process ended", bySize["4K"].exitMs, "ms");
   row("8K BMP: start to pixels", bySize["8K"].start, "ms");
   row("8K BMP: peak memory", bySize["8K"].peakMb, "MB");
   if (!picturesOnly) {
-    std::printf("| all files, 50 x 1080p: pictures per second | %.1f | %.1f | - | %.2fx |\n", muralShow.perSecond,
+    std::printf("| all files, 50 x 1080p: pictures per second | %.1f | %.1f | - | - | %.2fx | |\n", muralShow.perSecond,
                 fehShow.perSecond, fehShow.perSecond > 0 ? muralShow.perSecond / fehShow.perSecond : 0);
-    std::printf("| all files: memory over %d s (min-max) | %.1f-%.1f MB | %.1f-%.1f MB | - | |\n", kSlideSeconds,
+    std::printf("| all files: memory over %d s (min-max) | %.1f-%.1f MB | %.1f-%.1f MB | - | - | | |\n", kSlideSeconds,
                 muralShow.minMb, muralShow.maxMb, fehShow.minMb, fehShow.maxMb);
   }
   if (muralB != nullptr) {

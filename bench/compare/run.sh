@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# MURAL side by side with feh and nsxiv (pictures) and with libwmf's wmf2gd
-# (metafiles), in one run under a private Xvfb 1920x1080; prints a table.
-#   bench/compare/run.sh [RUNS]      (default 7; medians)
+# MURAL side by side with feh, nsxiv and the strip floor (a plain Xlib
+# program that puts the bitmap strip by strip as it reads it: the least
+# start to pixels can be), taking turns run by run, and with libwmf's wmf2gd
+# (metafiles), under a private Xvfb 1920x1080 and then 3840x2160 (the
+# pictures alone); prints a table for each.
+#   bench/compare/run.sh [RUNS]      (default 15; medians)
 # COMPARE_PICTURES_ONLY=1 measures the single pictures alone (start, memory,
-# exit), for a quick look. COMPARE_MURAL_B=PATH measures a second build of
-# mural beside the first on them (before and after a change, in one run).
+# exit), COMPARE_SETUP_ONLY=1 the setup dialog alone, for a quick look.
+# COMPARE_MURAL_B=PATH measures a second build of mural beside the first on
+# them (before and after a change, in one run).
 # Installs feh, nsxiv, libwmf-bin and libxtst-dev (the driver presses keys
 # through XTEST) with apt when missing. Measures the
 # mural executable (and mural-render, when the build has it) of MURAL_BUILD
@@ -17,7 +21,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-runs=${1:-7}
+runs=${1:-15}
 mural_build=${MURAL_BUILD:-$root/build}
 bench_build=${COMPARE_BENCH_BUILD:-$root/build-bench/compare}
 work=$(mktemp -d)
@@ -53,6 +57,9 @@ else
 fi
 "$bench_build/compare_bench" "$runs" "$mural_build/mural" "$(command -v feh)" "$(command -v nsxiv)" "$work" \
   "${metafile_args[@]}"
+echo
+COMPARE_SCREEN=3840x2160 COMPARE_PICTURES_ONLY=1 \
+  "$bench_build/compare_bench" "$runs" "$mural_build/mural" "$(command -v feh)" "$(command -v nsxiv)" "$work"
 if [ -n "$render" ]; then
   echo
   echo "mural-render against wmf2gd, each at mural-render's default size:"

@@ -1,9 +1,10 @@
 #include "platform/bitmap/rows.h"
 
+#include "platform/parallel.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -125,18 +126,10 @@ QImage DecodeDirectRows(const BitmapHeader& h, const FileReader& read) {
   const int bands = int(std::clamp<std::size_t>(pictureBytes / kBandBytes, 1, std::min(cores, kMostBands)));
   const auto bandStart = [&](int band) { return int(int64_t(h.height) * band / bands); };
 
-  std::vector<std::thread> others;
   std::vector<char> bandRead(std::size_t(bands), 1);
-  for (int band = 1; band < bands; ++band) {
-    try {
-      others.emplace_back([&, band] { bandRead[band] = DecodeBand(h, read, convert, image, bandStart(band), bandStart(band + 1)); });
-    } catch (const std::system_error&) {
-      // No thread to be had: this one decodes the band.
-      bandRead[band] = DecodeBand(h, read, convert, image, bandStart(band), bandStart(band + 1));
-    }
-  }
-  bandRead[0] = DecodeBand(h, read, convert, image, 0, bandStart(1));
-  for (std::thread& t : others) t.join();
+  RunParts(bands, [&](int band) {
+    bandRead[band] = DecodeBand(h, read, convert, image, bandStart(band), bandStart(band + 1));
+  });
   if (std::find(bandRead.begin(), bandRead.end(), 0) != bandRead.end()) return {};
   return image;
 }

@@ -5,6 +5,7 @@
 #include "platform/settings/paths.h"
 
 #include <QEvent>
+#include <QStringList>
 
 namespace forms {
 
@@ -34,8 +35,11 @@ FileList::FileList(Control& parent) : Control(new PickList(ParentWidget(parent))
 void FileList::SetPath(const std::string& winDir) {
   if (!platform::DirectoryExists(winDir)) throw Error("Path not found");
   path_ = winDir;
-  ReadNames();  // the list holds the directory as it is now
-  if (widget()->isVisible()) FillRows();
+  // A hidden list (the saver's) holds the directory as it is now; one that
+  // is to be seen is read when it shows, or when asked, whichever is first,
+  // so that a dialog which sets the path and then the pattern reads it once.
+  if (widget()->isHidden()) ReadNames();
+  else Changed();
 }
 
 void FileList::SetPattern(const std::string& pattern) {
@@ -91,7 +95,13 @@ void FileList::FillRows() const {
   if (!rowsStale_) return;
   auto* list = static_cast<PickList*>(widget());
   list->clear();
-  for (const auto& name : names_) list->addItem(ToQString(name));
+  // All rows in one insertion, of one height: a directory of 100,000 files
+  // is laid out at once instead of row after row.
+  QStringList rows;
+  rows.reserve(static_cast<qsizetype>(names_.size()));
+  for (const auto& name : names_) rows.append(ToQString(name));
+  list->setUniformItemSizes(true);
+  list->addItems(rows);
   rowsStale_ = false;
 }
 

@@ -1,10 +1,12 @@
 // A file list: the names (without directory) of the files in one directory
 // that match one pattern, sorted by name.
 //
-// A list nobody sees (the saver's) costs little in a large directory: the
-// directory is read when the path is set, and after any other change only
-// once a name is asked for; the rows of the list on screen are made only
-// when it shows.
+// A list costs little in a large directory: a hidden list (the saver's)
+// reads the directory when the path is set, any other list, and any list
+// after a change of pattern, only once a name or the count is asked for or
+// the list shows (a dialog that sets the path and then the pattern reads it
+// once); the rows of the list on screen are made only when it shows, all in
+// one insertion.
 #pragma once
 
 #include "platform/forms/control.h"

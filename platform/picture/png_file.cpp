@@ -1,7 +1,8 @@
 #include "platform/picture/png_file.h"
 
+#include "platform/parallel.h"
+
 #include <algorithm>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -128,16 +129,7 @@ bool Encode(const ByteWriter& write, const QImage& image, bool alpha) {
     pieces[size_t(i)].bottom = height * (i + 1) / parts;
     pieces[size_t(i)].last = i + 1 == parts;
   }
-  std::vector<std::thread> threads;
-  for (int i = 1; i < parts; ++i) {
-    try {
-      threads.emplace_back(Compress, std::cref(image), alpha, std::ref(pieces[size_t(i)]));
-    } catch (const std::system_error&) {
-      Compress(image, alpha, pieces[size_t(i)]);  // no thread to be had: this one does it
-    }
-  }
-  Compress(image, alpha, pieces[0]);
-  for (std::thread& t : threads) t.join();
+  RunParts(parts, [&](int i) { Compress(image, alpha, pieces[size_t(i)]); });
 
   uLong adler = pieces[0].adler;
   for (size_t i = 0; i < pieces.size(); ++i) {

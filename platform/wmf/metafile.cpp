@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "platform/wmf/budget.h"
 #include "platform/wmf/canvas.h"
 #include "platform/wmf/header.h"
@@ -113,9 +112,6 @@ QImage Metafile::play(double dpi, WorkBudget& budget, const QColor& background, 
   }
   wmf::DibCache dibs(bands);
   std::atomic<bool> loaded = true;
-  // What a band's thread threw (out of memory, most likely), thrown here once
-  // every band has ended, as a throw on this thread is.
-  std::vector<std::exception_ptr> thrown(static_cast<size_t>(bands));
   auto playBand = [&](int band) {
     // Bands start on multiples of eight rows, so that hatches and patterns,
     // tiled from each band's top, line up across them.
@@ -129,30 +125,7 @@ QImage Metafile::play(double dpi, WorkBudget& budget, const QColor& background, 
   };
   const bool threaded = int64_t(size.width()) * size.height() / bands >= kMinThreadedBandPixels ||
                         survey_.recordBytes >= kMinThreadedRecordBytes;
-  {
-    // Joined on the way out, a throw from this thread's own band included.
-    std::vector<std::jthread> threads;
-    for (int band = 1; band < bands; ++band) {
-      if (!threaded) {
-        playBand(band);
-        continue;
-      }
-      try {
-        threads.emplace_back([&, band] {
-          try {
-            playBand(band);
-          } catch (...) {
-            thrown[size_t(band)] = std::current_exception();
-          }
-        });
-      } catch (const std::system_error&) {
-        playBand(band);  // no thread to be had: this one draws it
-      }
-    }
-    playBand(0);
-  }
-  for (const std::exception_ptr& e : thrown)
-    if (e) std::rethrow_exception(e);
+  RunParts(bands, playBand, threaded);
   if (!loaded) return {};
   return image;
 }

@@ -51,11 +51,15 @@ TEST_P(HostileSaver, AKeyEndsItAtOnce) {
   e2e::Process& mural = start({"/S"});
   std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(mural.running());
-  bool noticeSeen = display.countPixels(kNoticePanel) > 1000;
+  const bool noticeSeen = display.countPixels(kNoticePanel) > 1000;
   ASSERT_TRUE(display.key("a"));
-  if (!c.allFiles && noticeSeen) {
-    // A picture refused at once has the notice up now, and keys do nothing
-    // while it is; the next key after it ends the saver.
+  // A picture refused has the notice up, and keys do nothing while it is;
+  // the next key after it ends the saver. On a slow machine the refusal may
+  // come only after the key, which then went to the desktop (the saver not
+  // yet on screen): the notice must show then.
+  if (!c.allFiles && (noticeSeen || !mural.waitForExit(1s))) {
+    ASSERT_TRUE(noticeSeen || e2e::WaitUntil([&] { return display.countPixels(kNoticePanel) > 1000; }, 5s))
+        << "the key did not end the saver, and no notice showed";
     ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kNoticePanel) == 0; }, 5s));
     ASSERT_TRUE(display.key("b"));
   }
