@@ -736,19 +736,26 @@ TEST_F(LockGuard, KilledItLeavesTheDesktopOpenAndTakesTheRestWithIt) {
 class LockPrompt : public e2e::Test, public ::testing::WithParamInterface<bool> {
  public:
   LockPrompt() : e2e::Test(e2e::ScreenSize{1280, 1024}) {}
+
+ protected:
+  // The lock started with its picture up, and a key pressed past the
+  // forgiven first movement: the prompt is on its way.
+  void startAndPressAKey() {
+    if (GetParam()) useWindowManager();
+    sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kRed);
+    sandbox.writeSettings({{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
+                           {"GFile", "show.bmp"},
+                           {"PwdEnabled", "-1"},
+                           {"PwdCurrent", kPassword}});
+    start({"/S"});
+    ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed) == kPicture * kPicture; }, kShowTimeout));
+    std::this_thread::sleep_for(1500ms);  // past the forgiven first movement
+    display.key("a");
+  }
 };
 
 TEST_P(LockPrompt, IsCentredOnTheScreen) {
-  if (GetParam()) useWindowManager();
-  sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kRed);
-  sandbox.writeSettings({{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
-                         {"GFile", "show.bmp"},
-                         {"PwdEnabled", "-1"},
-                         {"PwdCurrent", kPassword}});
-  start({"/S"});
-  ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed) == kPicture * kPicture; }, kShowTimeout));
-  std::this_thread::sleep_for(1500ms);  // past the forgiven first movement
-  display.key("a");
+  ASSERT_NO_FATAL_FAILURE(startAndPressAKey());
   std::optional<WindowInfo> prompt;
   ASSERT_TRUE(e2e::WaitUntil(
       [&] {
@@ -768,16 +775,7 @@ TEST_P(LockPrompt, IsCentredOnTheScreen) {
 // draws its own classic caption bar, white on navy. The notice's Ok has the
 // 3-D bevel and, as the default button, the dark outline.
 TEST_P(LockPrompt, PromptAndNoticeDrawTheirCaptionsAndTheNoticesOkItsBevel) {
-  if (GetParam()) useWindowManager();
-  sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kRed);
-  sandbox.writeSettings({{"GFileDir", sandbox.winPath(sandbox.driveC() / "pics")},
-                         {"GFile", "show.bmp"},
-                         {"PwdEnabled", "-1"},
-                         {"PwdCurrent", kPassword}});
-  start({"/S"});
-  ASSERT_TRUE(e2e::WaitUntil([&] { return display.countPixels(kRed) == kPicture * kPicture; }, kShowTimeout));
-  std::this_thread::sleep_for(1500ms);  // past the forgiven first movement
-  display.key("a");
+  ASSERT_NO_FATAL_FAILURE(startAndPressAKey());
   auto shown = [&](const std::string& name) {
     std::optional<WindowInfo> found;
     EXPECT_TRUE(e2e::WaitUntil([&] {

@@ -8,7 +8,6 @@
 // buttons and placement must not change what the dialogs are: fixed in
 // size, never minimised, centred with their frames.
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -266,12 +265,7 @@ TEST_P(SetupKeyboard, OkRefusesAFifoADeviceAndAFolderAsTheSettingsFile) {
   const std::filesystem::path file = sandbox.settingsFile();
   std::filesystem::create_directories(file.parent_path());
   for (const char* kind : {"fifo", "device", "folder"}) {
-    std::filesystem::remove_all(file);
-    if (std::string(kind) == "fifo") {
-      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-    }
-    if (std::string(kind) == "device") std::filesystem::create_symlink("/dev/zero", file);
-    if (std::string(kind) == "folder") std::filesystem::create_directory(file);
+    ASSERT_TRUE(e2e::PutNoFile(file, kind)) << kind;
     const auto type = std::filesystem::symlink_status(file).type();
     e2e::Process& mural = openSetup();
     const std::optional<e2e::WindowInfo> dialog = windowNamed("");

@@ -2,7 +2,6 @@
 // which open the setup dialog, the single running copy, and that the saver
 // leaves the settings file alone.
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -169,12 +168,7 @@ TEST_F(Startup, TheSaverPassesOverAFifoADeviceAndAFolderAsTheSettingsFile) {
   const std::filesystem::path file = sandbox.settingsFile();
   std::filesystem::create_directories(file.parent_path());
   for (const char* kind : {"fifo", "device", "folder"}) {
-    std::filesystem::remove_all(file);
-    if (std::string(kind) == "fifo") {
-      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-    }
-    if (std::string(kind) == "device") std::filesystem::create_symlink("/dev/zero", file);
-    if (std::string(kind) == "folder") std::filesystem::create_directory(file);
+    ASSERT_TRUE(e2e::PutNoFile(file, kind)) << kind;
     const auto type = std::filesystem::symlink_status(file).type();
     e2e::Process& mural = start({"/S"});
     if (isStub(mural)) GTEST_SKIP() << kStub;

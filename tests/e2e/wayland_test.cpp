@@ -63,6 +63,17 @@ class WaylandSaver : public ::testing::Test {
     return *mural;
   }
 
+  // The lock up with its picture, and its locking process (the
+  // supervisor's child).
+  void lockAndFindTheLockingChild(pid_t& child) {
+    startCompositor();
+    writeSettings(true);
+    start();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return showsPicture(); }, 15s));
+    child = e2e::ChildOf(mural->pid());
+    ASSERT_GT(child, 0);
+  }
+
   e2e::Image screen() const { return compositor->screenshot(); }
   // No pixel of the desktop anywhere: every output is covered.
   bool covered() const { return screen().count(kDesktopBlue) == 0; }
@@ -113,12 +124,8 @@ TEST_F(WaylandSaver, LocksEveryOutputUntilTheRightPassword) {
 }
 
 TEST_F(WaylandSaver, AKilledLockHoldsAndTheNextOneUnlocks) {
-  startCompositor();
-  writeSettings(true);
-  start();
-  ASSERT_TRUE(e2e::WaitUntil([&] { return showsPicture(); }, 15s));
-  const pid_t first = e2e::ChildOf(mural->pid());
-  ASSERT_GT(first, 0);
+  pid_t first = 0;
+  ASSERT_NO_FATAL_FAILURE(lockAndFindTheLockingChild(first));
 
   kill(first, SIGKILL);
   // The compositor keeps every output covered while no lock client is there.
@@ -135,12 +142,8 @@ TEST_F(WaylandSaver, AKilledLockHoldsAndTheNextOneUnlocks) {
 }
 
 TEST_F(WaylandSaver, AStoppedLockIsReplacedByAWorkingPrompt) {
-  startCompositor();
-  writeSettings(true);
-  start();
-  ASSERT_TRUE(e2e::WaitUntil([&] { return showsPicture(); }, 15s));
-  const pid_t first = e2e::ChildOf(mural->pid());
-  ASSERT_GT(first, 0);
+  pid_t first = 0;
+  ASSERT_NO_FATAL_FAILURE(lockAndFindTheLockingChild(first));
 
   kill(first, SIGSTOP);  // it cannot be ignored
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::ChildOf(mural->pid()) != first && showsPrompt(); }, 20s))

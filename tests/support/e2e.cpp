@@ -848,6 +848,15 @@ std::string SilentWaveBytes(int seconds) {
   return wav;
 }
 
+bool PutNoFile(const fs::path& file, const std::string& kind) {
+  std::error_code error;
+  fs::remove_all(file, error);
+  if (kind == "fifo") return mkfifo(file.c_str(), 0600) == 0;
+  if (kind == "device") return fs::create_symlink("/dev/zero", file, error), !error;
+  if (kind == "folder") return fs::create_directory(file, error);
+  return false;
+}
+
 void WriteFile(const fs::path& file, const std::string& bytes) {
   if (file.has_parent_path()) fs::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -260,6 +260,10 @@ std::string BmpBytes(int width, int height, Rgb colour);
 // A wave file of silence: PCM, mono, 8 bits, 8000 samples a second.
 std::string SilentWaveBytes(int seconds);
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+// Puts something that is no regular file where `file` should be, in place of
+// whatever is there: "fifo" (a named pipe, whose open waits for a writer),
+// "device" (a link to /dev/zero) or "folder". False when it cannot.
+bool PutNoFile(const std::filesystem::path& file, const std::string& kind);
 std::optional<std::string> ReadFile(const std::filesystem::path& file);
 
 // -------------------------------------------------------------- Sandbox --
