@@ -14,7 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kPrefix = "/opt/mural";
+// A prefix other than the default, inside the staging folder.
+constexpr const char* kPrefix = "/usr/mural-prefix";
 
 // Every file, link and its kind, relative to the prefix.
 const std::set<std::string> kInstalled = {
@@ -73,11 +74,11 @@ class Install : public e2e::Test {
     if (!fs::exists(stage_)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(stage_))
       if (!entry.is_directory() || entry.is_symlink())
-        files.insert(entry.path().lexically_relative(stage_ / "opt/mural").string());
+        files.insert(entry.path().lexically_relative(stage_ / "usr/mural-prefix").string());
     return files;
   }
 
-  fs::path installed(const std::string& relative) const { return stage_ / "opt/mural" / relative; }
+  fs::path installed(const std::string& relative) const { return stage_ / "usr/mural-prefix" / relative; }
 
   // A validator's verdict on an installed file: its status, with its output
   // for the failure message.
