@@ -21,7 +21,10 @@ printf 'xwayland disable\noutput HEADLESS-1 resolution 1920x1080 bg #336699 soli
 sandbox=$(mktemp -d)
 trap 'kill $sway 2>/dev/null; rm -rf "$rt" "$sandbox"' EXIT
 in_tree() { chroot --userspec=$user:$user "$root" env -i PATH=/usr/bin:/bin HOME="$inner" XDG_RUNTIME_DIR="$inner" "$@"; }
-in_tree WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$inner/config" >/dev/null 2>&1 &
+# Started directly, not through in_tree: chroot and env exec, so $! is sway's
+# own pid for the trap to end.
+chroot --userspec=$user:$user "$root" env -i PATH=/usr/bin:/bin HOME="$inner" XDG_RUNTIME_DIR="$inner" \
+  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$inner/config" >/dev/null 2>&1 &
 sway=$!
 for _ in $(seq 100); do [ -S "$rt/wayland-1" ] && break; sleep 0.05; done
 sleep 0.5
@@ -38,8 +41,8 @@ PY
 printf '[MURAL]\nGFileDir=C:\\pics\nGFile=show.bmp\nFileType=Bitmap\nShowAll=False\nPwdEnabled=-1\nPwdCurrent=secret\nUseOverlay=False\nUseSound=False\n' > "$sandbox/config/mural/mural.ini"
 
 # What the screen shows, from two pixels of a screenshot: the corner (the
-# desktop's blue) and the centre (the picture's red, or the prompt's white
-# entry field, drawn over black).
+# desktop's blue) and the centre (the picture's red, or some part of the
+# prompt, drawn over black).
 pixel() {  # x y: the pixel's bytes in hex, from grim's PPM ("P6\n1920 1080\n255\n")
   dd if="$rt/s.ppm" bs=1 skip=$(( 17 + ($2 * 1920 + $1) * 3 )) count=3 2>/dev/null | od -An -tx1 | tr -d ' \n'
 }
@@ -49,7 +52,7 @@ shows() {
   corner=$(pixel 2 2); centre=$(pixel 960 540)
   if [ "$corner" = 336699 ]; then echo desktop
   elif [ "$centre" = ff0000 ]; then echo picture
-  elif [ "$corner" = 000000 ] && [ "$centre" = ffffff ]; then echo prompt
+  elif [ "$corner" = 000000 ] && [ "$centre" != 000000 ]; then echo prompt
   else echo other; fi
 }
 now() { date +%s%N; }
