@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -21,11 +22,19 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  auto lower = [](char c) { return static_cast<unsigned char>(AsciiLower(c)); };
-  bool less = std::ranges::lexicographical_compare(a, b, {}, lower, lower);
-  bool greater = std::ranges::lexicographical_compare(b, a, {}, lower, lower);
-  return (less || greater) ? less : a < b;  // ties in byte order, so the order is fixed
+// Sorts names ignoring letter case, with ties in byte order so that the order
+// is fixed. Each name is lowered once, not at every comparison: in a
+// directory of 100,000 files the comparisons were the list's largest cost.
+void SortIgnoringCase(std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& name : names) {
+    std::string lowered = name;
+    for (char& c : lowered) c = AsciiLower(c);
+    keyed.emplace_back(std::move(lowered), std::move(name));
+  }
+  std::ranges::sort(keyed);  // byte order, as unsigned characters: the lowered name, then the name
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
 }
 
 // A name a Windows-style path can carry: no backslash, no control character.
@@ -267,7 +276,7 @@ std::vector<std::string> ListDirectory(std::string_view winDir, bool directories
     if (directories ? isDirectory : isFile) names.push_back(std::move(name));
   }
   closedir(d);
-  std::ranges::sort(names, LessIgnoringCase);
+  SortIgnoringCase(names);
   return names;
 }
 
