@@ -54,7 +54,11 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   return done();
 }
 
-pid_t LockChildOf(pid_t guard, LockChild which) {
+namespace {
+
+// A living child of `parent` for which `wanted` holds, read from
+// /proc/PID/status (its parent, its state, its NoNewPrivs flag); 0 when none.
+pid_t LivingChild(pid_t parent, const std::function<bool(bool confined)>& wanted) {
   pid_t found = 0;
   DIR* proc = opendir("/proc");
   if (!proc) return 0;
@@ -62,39 +66,27 @@ pid_t LockChildOf(pid_t guard, LockChild which) {
     const pid_t pid = pid_t(std::atol(entry->d_name));
     if (pid <= 0) continue;
     std::ifstream status("/proc/" + std::string(entry->d_name) + "/status");
-    pid_t parent = 0;
+    pid_t ppid = 0;
     bool confined = false, zombie = false;
     for (std::string line; std::getline(status, line);) {
-      if (line.rfind("PPid:", 0) == 0) parent = pid_t(std::atol(line.c_str() + 5));
+      if (line.rfind("PPid:", 0) == 0) ppid = pid_t(std::atol(line.c_str() + 5));
       if (line.rfind("NoNewPrivs:", 0) == 0) confined = std::atol(line.c_str() + 11) == 1;
       if (line.rfind("State:", 0) == 0) zombie = line.find('Z') != std::string::npos;
     }
-    if (parent == guard && !zombie && confined == (which == LockChild::Pictures)) found = pid;
+    if (ppid == parent && !zombie && wanted(confined)) found = pid;
   }
   closedir(proc);
   return found;
 }
 
+}  // namespace
+
+pid_t LockChildOf(pid_t guard, LockChild which) {
+  return LivingChild(guard, [which](bool confined) { return confined == (which == LockChild::Pictures); });
+}
+
 pid_t ChildOf(pid_t parent) {
-  pid_t found = 0;
-  DIR* proc = opendir("/proc");
-  if (!proc) return 0;
-  while (dirent* entry = readdir(proc)) {
-    const pid_t pid = pid_t(std::atol(entry->d_name));
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 1));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == parent && state != 'Z') found = pid;
-  }
-  closedir(proc);
-  return found;
+  return LivingChild(parent, [](bool) { return true; });
 }
 
 // ------------------------------------------------------------ children --
