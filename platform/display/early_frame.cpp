@@ -205,16 +205,23 @@ bool ShowEarlyFrame(const std::string& winPath) {
   }
   const Window window = BlackWindow(dpy, *area);
   XMapRaised(dpy, window);
-  // Keys go no further than the saver from the moment it shows.
-  XGrabKeyboard(dpy, window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-  XGrabPointer(dpy, window, False, ButtonPressMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None, None,
-               CurrentTime);
   shown = EarlyFrame{dpy, window};
+  // Keys go no further than the saver from the moment it shows.
+  RetakeEarlyFrameInput();
   PutRows(dpy, window, *area, *bitmap);
   return true;
 }
 
 bool EarlyFrameShown() { return shown.has_value(); }
+
+bool RetakeEarlyFrameInput() {
+  if (!shown) return false;
+  XGrabKeyboard(shown->display, shown->window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  XGrabPointer(shown->display, shown->window, False, ButtonPressMask | PointerMotionMask, GrabModeAsync,
+               GrabModeAsync, None, None, CurrentTime);
+  XFlush(shown->display);
+  return true;
+}
 
 bool ReleaseEarlyFrameInput() {
   if (!shown) return false;

@@ -22,6 +22,10 @@ bool ShowEarlyFrame(const std::string& winPath);
 // next; true when a key was pressed while the early frame held them.
 bool ReleaseEarlyFrameInput();
 
+// Takes the keyboard and the pointer back, when the window that was to take
+// them could not (it is not on the screen yet); false with no early frame up.
+bool RetakeEarlyFrameInput();
+
 // True while an early frame is on the screen.
 bool EarlyFrameShown();
 

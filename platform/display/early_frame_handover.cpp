@@ -22,7 +22,9 @@ namespace {
 // the paint has been handed to the display connection.
 class FirstPaint : public QObject {
  public:
-  explicit FirstPaint(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+  FirstPaint(QWidget* window, std::function<void()> painted) : QObject(window), painted_(std::move(painted)) {
+    window->installEventFilter(this);
+  }
 
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !seen_) {
@@ -30,6 +32,7 @@ class FirstPaint : public QObject {
       QTimer::singleShot(0, this, [this] {
         // What the toolkit sent is drawn before the early frame is taken off.
         if (::Display* dpy = ToolkitDisplay()) XSync(dpy, False);
+        if (painted_) painted_();
         TakeDownEarlyFrame();
         deleteLater();
       });
@@ -38,24 +41,24 @@ class FirstPaint : public QObject {
   }
 
  private:
+  std::function<void()> painted_;
   bool seen_ = false;
 };
 
 }  // namespace
 
-bool ReplaceEarlyFrameWhenPainted(QWidget* window) {
-  if (!EarlyFrameShown()) return false;
-  const bool key = ReleaseEarlyFrameInput();
+void ReplaceEarlyFrameWhenPainted(QWidget* window, std::function<void()> painted) {
+  if (!EarlyFrameShown()) return;
   ::Display* dpy = ToolkitDisplay();
   if (dpy == nullptr) {
+    if (painted) painted();
     TakeDownEarlyFrame();
-    return key;
+    return;
   }
   // No background: mapped over the early frame, the window shows what is
   // below it until it paints.
   XSetWindowBackgroundPixmap(dpy, static_cast<Window>(window->winId()), None);
-  new FirstPaint(window);
-  return key;
+  new FirstPaint(window, std::move(painted));
 }
 
 }  // namespace platform

@@ -2,16 +2,19 @@
 // window takes its place without the screen going black in between.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace platform {
 
 // For a top-level window about to be shown over the early frame, when one
 // is up: until the window has painted, its mapping leaves the early frame's
-// pixels on the screen; once its first paint has reached the screen, the
-// early frame goes. The early frame lets go of the keyboard and the pointer
-// at once, for the window to take; true when a key was pressed while it
-// held them (the window has not seen that key).
-bool ReplaceEarlyFrameWhenPainted(QWidget* window);
+// pixels on the screen; once its first paint has reached the screen,
+// `painted` runs and the early frame goes. The early frame holds the
+// keyboard and the pointer until the window takes them (see
+// ReleaseEarlyFrameInput), so `painted` is the window's last chance to take
+// them before the early frame's end lets them go.
+void ReplaceEarlyFrameWhenPainted(QWidget* window, std::function<void()> painted);
 
 }  // namespace platform

@@ -173,12 +173,16 @@ void KeepWindowsUnrolled() {
   qApp->installNativeEventFilter(&undoer);
 }
 
-void TakeFocusBack(unsigned long window) {
+bool OnScreen(unsigned long window) {
   ::Display* dpy = XDisplay();
   XWindowAttributes attributes;
-  if (!dpy || XGetWindowAttributes(dpy, static_cast<Window>(window), &attributes) == 0 ||
-      attributes.map_state != IsViewable)
-    return;  // a window not on screen cannot have the focus
+  return dpy && XGetWindowAttributes(dpy, static_cast<Window>(window), &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+void TakeFocusBack(unsigned long window) {
+  if (!OnScreen(window)) return;  // a window not on screen cannot have the focus
+  ::Display* dpy = XDisplay();
   XSetInputFocus(dpy, static_cast<Window>(window), RevertToParent, CurrentTime);
   XFlush(dpy);
 }

@@ -48,6 +48,10 @@ void KeepWindowsUnrolled();
 // program's focus change, and the server ignores such a request.
 void TakeFocusBack(unsigned long window);
 
+// True when the window is on the screen (mapped, and its parents too): a
+// window manager that maps windows itself may not have got round to it yet.
+bool OnScreen(unsigned long window);
+
 // Takes the window off the screen now: the request is sent at once, ahead
 // of anything the program does next. For a program about to end, whose
 // windows the server would otherwise take down only with the rest of its

@@ -185,8 +185,6 @@ void Window::ShowModal() {
     }
   }
   Form_Shown();
-  // A key pressed on the picture put up before the toolkit started.
-  if (keyBeforeShown_ && KeyDown && !unloaded_) KeyDown(0, 0);
   platform::GetClock().RunUntil([this] { return unloaded_; });
 }
 
@@ -207,7 +205,12 @@ void Window::Show() {
   }
   if (ownCaption_) FrameWidth();  // the caption bar is in place before the show
   PrepareFrame(true);
-  keyBeforeShown_ = screenSurface_ && platform::ReplaceEarlyFrameWhenPainted(w);
+  // Once painted over the early frame, the window takes the input the early
+  // frame may still hold, before that goes.
+  if (screenSurface_)
+    platform::ReplaceEarlyFrameWhenPainted(w, [this] {
+      if (grabWanted_ && !keyboardGrabbed_ && !unloaded_) GrabInput();
+    });
   w->show();
   w->raise();
   w->activateWindow();
@@ -399,7 +402,13 @@ bool Window::GrabInput() {
   }
   QWindow* handle = w->windowHandle();
   if (!handle) return false;
+  grabWanted_ = true;
   if (!keyboardGrabbed_) {
+    // The picture put up before the toolkit holds the input until this
+    // window is on the screen to take it from there, so that no key slips
+    // past between the two (a window manager maps the window when it gets
+    // round to it).
+    if (platform::EarlyFrameShown() && !platform::OnScreen(Handle())) return false;
     w->raise();
     w->activateWindow();
     // Set with the server's present time: a window shown before this one
@@ -407,7 +416,14 @@ bool Window::GrabInput() {
     // later than the toolkit's last timestamp, and a request with that
     // timestamp would be ignored: the first key would go to the window gone.
     platform::TakeFocusBack(Handle());
+    const bool keyOnEarlyFrame = platform::ReleaseEarlyFrameInput();
     keyboardGrabbed_ = handle->setKeyboardGrabEnabled(true);
+    if (!keyboardGrabbed_) platform::RetakeEarlyFrameInput();
+    // The window never saw that key: it gets it once the caller is done.
+    if (keyOnEarlyFrame)
+      QTimer::singleShot(0, w, [this] {
+        if (KeyDown && !unloaded_) KeyDown(0, 0);
+      });
   }
   if (!pointerGrabbed_) pointerGrabbed_ = handle->setMouseGrabEnabled(true);
   return keyboardGrabbed_;
@@ -419,7 +435,7 @@ void Window::ReleaseInput() {
     if (keyboardGrabbed_) handle->setKeyboardGrabEnabled(false);
     if (pointerGrabbed_) handle->setMouseGrabEnabled(false);
   }
-  keyboardGrabbed_ = pointerGrabbed_ = false;
+  keyboardGrabbed_ = pointerGrabbed_ = grabWanted_ = false;
 }
 
 void Window::SetTabOrder(const std::vector<Control*>& order) {

@@ -128,7 +128,6 @@ class Window : public Control {
   bool unloaded_ = false;
   bool closable_ = true;
   bool screenSurface_ = false;
-  bool keyBeforeShown_ = false;  // a key on the early frame this window replaced
   BorderStyle border_ = BorderStyle::Sizable;
   std::optional<std::pair<int, int>> frameExtra_;  // pixels the frame adds across and down
   std::pair<int, int> frameAt_{0, 0};  // where the frame goes at the show, in pixels
@@ -136,6 +135,7 @@ class Window : public Control {
   bool ownCaption_ = false;
   class CaptionBar* captionBar_ = nullptr;  // the caption drawn by the window itself
   void AddCaptionBar();
+  bool grabWanted_ = false;  // GrabInput was called: the input is to be this window's
   bool keyboardGrabbed_ = false;
   bool endsProgram_ = false;
   bool pointerGrabbed_ = false;
