@@ -222,7 +222,7 @@ TEST_F(Controls, ListsShowWholeRowsOnly) {
   window.widget()->show();
   QApplication::processEvents();
   for (int i = 0; i < 12; ++i) types.AddItem("entry " + std::to_string(i));  // after the show
-  files.SetPath("C:\pics");
+  files.SetPath("C:\\pics");
   dirs.SetPath("C:\\pics");
   QApplication::processEvents();
   for (forms::Control* list : {static_cast<forms::Control*>(&types), static_cast<forms::Control*>(&files),
@@ -241,7 +241,7 @@ TEST_F(Controls, ListsShowWholeRowsOnly) {
 TEST_F(Controls, AFocusedListWithNoCurrentEntryMarksItsFirstRow) {
   forms::SSCommand before(window, "before");
   forms::FileList files(window);
-  files.SetPath("C:\pics");
+  files.SetPath("C:\\pics");
   files.Move(0, 600, 2190, 1920);
   window.SetTabOrder({&before, &files});
   forms::ApplyClassicLook(window);
