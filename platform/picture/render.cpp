@@ -191,6 +191,13 @@ std::unique_ptr<QGuiApplication> FontsOnly() {
   return app;
 }
 
+// Qt's reader asks every image format plugin whether it reads a bitmap
+// before it takes its own reader, loading each (some 2 ms a process, more
+// than drawing a small metafile). Pictures are read by Qt's own readers
+// only and PNG is written here, so a PNG's conversion looks for no plugin
+// once the platform, if any, is loaded.
+void WithoutImagePlugins() { QCoreApplication::setLibraryPaths({}); }
+
 // The picture drawn, or the reason it is not.
 struct Drawn {
   QImage image;
@@ -198,8 +205,9 @@ struct Drawn {
 };
 
 Drawn DrawMetafile(const wmf::Metafile& metafile, const RenderOptions& r, const QColor& background,
-                   std::unique_ptr<QGuiApplication>& fonts) {
+                   bool ownWriter, std::unique_ptr<QGuiApplication>& fonts) {
   if (metafile.hasText()) fonts = FontsOnly();
+  if (ownWriter) WithoutImagePlugins();
   const double dpi = r.dpi > 0 ? r.dpi : 96;
   const QSize own = metafile.size(dpi);
   std::optional<QSize> size = AskedSize(own, r);
@@ -216,9 +224,11 @@ Drawn DrawMetafile(const wmf::Metafile& metafile, const RenderOptions& r, const 
   return drawn;
 }
 
-Drawn Draw(const QByteArray& data, const RenderOptions& r, const QColor& background,
+// `ownWriter`: the picture is written by the converter's own PNG writer.
+Drawn Draw(const QByteArray& data, const RenderOptions& r, const QColor& background, bool ownWriter,
            std::unique_ptr<QGuiApplication>& fonts) {
   if (LooksLikeBitmap(data)) {
+    if (ownWriter) WithoutImagePlugins();
     QImage image = DecodeBitmap(data);
     if (image.isNull()) return {{}, "damaged or unsupported bitmap"};
     const std::optional<QSize> size = AskedSize(image.size(), r);
@@ -229,7 +239,7 @@ Drawn Draw(const QByteArray& data, const RenderOptions& r, const QColor& backgro
   if (LooksLikeMetafile(data)) {
     const std::optional<wmf::Metafile> metafile = wmf::Metafile::Read(data);
     if (!metafile) return {{}, "damaged metafile"};
-    return DrawMetafile(*metafile, r, background, fonts);
+    return DrawMetafile(*metafile, r, background, ownWriter, fonts);
   }
   return {{}, "neither a Windows bitmap nor a Windows metafile"};
 }
@@ -296,7 +306,7 @@ std::optional<std::string> RenderFile(const std::string& in, const std::string& 
 
   const QByteArray data = QByteArray::fromRawData(input->bytes.data(), qsizetype(input->bytes.size()));
   std::unique_ptr<QGuiApplication> fonts;
-  const Drawn drawn = Draw(data, r, *background, fonts);
+  const Drawn drawn = Draw(data, r, *background, !*format->qtName, fonts);
   if (drawn.image.isNull()) return in + ": " + drawn.error;
   // An opaque picture is written without an alpha channel: smaller, and
   // quicker to write.
