@@ -27,6 +27,13 @@ constexpr int64_t kMaxSharedBitmapPixels = 4096ll * 1024;
 // saves: such bands are drawn one after another here, on the same rows.
 constexpr int64_t kMinThreadedBandPixels = 128 * 1024;
 constexpr size_t kMinThreadedRecordBytes = 16 * 1024;
+// Every band past the first sets up again each font the metafile makes
+// (Qt's font cache is its thread's own: a fontconfig match and the font's
+// file opened for each), which drawing in parallel seldom repays when the
+// fonts are many, as in office documents (a font for each run of text). A
+// picture with text has no more bands than keep the set-ups of its fonts
+// over all bands within this many.
+constexpr size_t kMaxFontSetUps = 8;
 
 wmf::ByteView View(const QByteArray& data) {
   return wmf::ByteView(std::span(reinterpret_cast<const uint8_t*>(data.constData()),
@@ -101,6 +108,9 @@ QImage Metafile::play(double dpi, WorkBudget& budget, const QColor& background, 
   // rows and passes over the rest. A flood fill must see the whole picture,
   // so a metafile with one is drawn in a single band; so is one whose
   // bitmaps are too large to hold until every band has drawn them.
+  if (survey_.text && survey_.fonts > 0) {
+    maxBands = std::min(maxBands, int(std::max<size_t>(1, kMaxFontSetUps / survey_.fonts)));
+  }
   const int bands = survey_.floodFill || survey_.bitmapPixels > kMaxSharedBitmapPixels
                         ? 1
                         : std::clamp(std::min({int(std::thread::hardware_concurrency()), maxBands}), 1,

@@ -77,6 +77,7 @@ Player::Survey Player::SurveyRecords(ByteView data, const MetafileHeader& header
     const RecordTraits traits = TraitsOf(record.function);
     survey.floodFill = survey.floodFill || traits.floodFill;
     survey.text = survey.text || traits.text;
+    if (record.function == kCreateFontIndirect) ++survey.fonts;
     if (const std::optional<QSize> size = DibSize(RecordBitmap(record))) {
       survey.bitmapPixels += int64_t(size->width()) * size->height();
     }

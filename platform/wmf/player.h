@@ -55,6 +55,7 @@ class Player {
     bool text = false;
     int64_t bitmapPixels = 0;  // as the bitmaps' headers claim
     size_t recordBytes = 0;    // the records played, the end record with them
+    size_t fonts = 0;          // fonts made (CreateFontIndirect records)
   };
   static Survey SurveyRecords(ByteView data, const MetafileHeader& header);
   // The bitmap a bitmap record carries; empty for other records and for
