@@ -164,6 +164,22 @@ QImage OnBackground(const QImage& image, const QColor& background) {
   return out;
 }
 
+// Where Qt looks for its plugins, as it was at the start.
+const QStringList& PluginPaths() {
+  static const QStringList paths = QCoreApplication::libraryPaths();
+  return paths;
+}
+
+// Qt's reader asks every image format plugin whether it reads a bitmap
+// before it takes its own reader, loading each (some 2 ms a process, more
+// than drawing a small metafile). Pictures are read by Qt's own readers
+// only and PNG is written here, so a PNG's conversion looks for no plugin
+// but the platform's (see FontsOnly).
+void WithoutImagePlugins() {
+  PluginPaths();
+  QCoreApplication::setLibraryPaths({});
+}
+
 // Text needs the font database, which only a GUI application has; the
 // offscreen platform gives one without a display. Pictures without text
 // start no application at all.
@@ -186,17 +202,12 @@ std::unique_ptr<QGuiApplication> FontsOnly() {
     configuration = std::thread([] { FcInit(); });
   } catch (const std::system_error&) {
   }
+  // A picture before this one may have turned the plugins off.
+  QCoreApplication::setLibraryPaths(PluginPaths());
   auto app = std::make_unique<QGuiApplication>(argc, argv);
   if (configuration.joinable()) configuration.join();
   return app;
 }
-
-// Qt's reader asks every image format plugin whether it reads a bitmap
-// before it takes its own reader, loading each (some 2 ms a process, more
-// than drawing a small metafile). Pictures are read by Qt's own readers
-// only and PNG is written here, so a PNG's conversion looks for no plugin
-// once the platform, if any, is loaded.
-void WithoutImagePlugins() { QCoreApplication::setLibraryPaths({}); }
 
 // The picture drawn, or the reason it is not.
 struct Drawn {
