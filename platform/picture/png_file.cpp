@@ -34,15 +34,17 @@ bool Opaque(const uint32_t* row, int width) {
 // for each pixel. A row of fully opaque pixels is the same in every 32-bit
 // format; any other is converted by Qt, as the whole image would be.
 uint8_t* PackRow(const QImage& image, int y, bool alpha, uint8_t* out) {
+  // QImage's accessors are calls into Qt: asked once, not for every pixel.
+  const int width = image.width();
   const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
   QImage converted;
-  if (!Opaque(row, image.width())) {
-    const QImage one(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
+  if (!Opaque(row, width)) {
+    const QImage one(image.constScanLine(y), width, 1, image.bytesPerLine(), image.format());
     converted = one.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     row = reinterpret_cast<const uint32_t*>(converted.constScanLine(0));
   }
   *out++ = 0;
-  for (int x = 0; x < image.width(); ++x) {
+  for (int x = 0; x < width; ++x) {
     const uint32_t p = row[x];  // 0xAARRGGBB
     *out++ = uint8_t(p >> 16);
     *out++ = uint8_t(p >> 8);
