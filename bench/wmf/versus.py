@@ -6,9 +6,11 @@ its own default size, and by wmf2gd at the same size (--maxwidth, --maxheight,
 For a few files (16 or fewer) prints a table of them; for more, the totals,
 the files where mural-render is slower, the small pictures (under 100,000
 pixels) on their own, and the largest output.
-  bench/wmf/versus.py [--runs=N] [--tsv=FILE] MURAL_RENDER PATH...
+  bench/wmf/versus.py [--runs=N] [--tsv=FILE] [--before=MURAL_RENDER] MURAL_RENDER PATH...
 RUNS is 5 unless given; the TSV file receives one line per file: name, width,
-height, mural-render ms, wmf2gd ms."""
+height, mural-render ms, wmf2gd ms (and the other build's ms). --before names
+a second build of mural-render (a change's before) that takes its turn with
+the two on every file, at its own default size, and gets a column of its own."""
 import os
 import statistics
 import struct
@@ -35,13 +37,15 @@ def timed(argv):
 
 def main():
     args = sys.argv[1:]
-    runs, tsv = 5, None
+    runs, tsv, before = 5, None, None
     while args and args[0].startswith('--'):
         name, _, value = args.pop(0).partition('=')
         if name == '--runs':
             runs = int(value)
         elif name == '--tsv':
             tsv = open(value, 'w')
+        elif name == '--before':
+            before = value
         else:
             sys.exit(__doc__)
     if len(args) < 2:
@@ -66,21 +70,34 @@ def main():
         w, h = png_size(ours_png)
         theirs = ['wmf2gd', f'--maxwidth={w}', f'--maxheight={h}', '--maxsize', '-o', theirs_png, path]
         timed(theirs)
-        a, b = [], []
+        # The earlier build as it is used, at its own default size.
+        old = [before, path, os.path.join(work, 'before.png')] if before else None
+        if old:
+            timed(old)
+        a, b, c = [], [], []
         for _ in range(runs):
             a.append(timed(ours)[0])
             b.append(timed(theirs)[0])
-        rows.append((name, w, h, statistics.median(a), statistics.median(b)))
+            if old:
+                c.append(timed(old)[0])
+        rows.append((name, w, h, statistics.median(a), statistics.median(b)) + ((statistics.median(c),) if old else ()))
         if tsv:
-            tsv.write('%s\t%d\t%d\t%.2f\t%.2f\n' % rows[-1])
+            tsv.write('\t'.join([name, str(w), str(h)] + ['%.2f' % v for v in rows[-1][3:]]) + '\n')
     if not rows:
         sys.exit('no metafile converted')
     if len(rows) <= 16:
         print(f'medians of {runs} runs, each tool once per file in turn\n')
-        print('| metafile to PNG | size | mural-render | wmf2gd | mural-render / wmf2gd |')
-        print('|---|---|---|---|---|')
-        for r in rows:
-            print('| %s | %dx%d | %.1f ms | %.1f ms | %.2fx |' % (r[0], r[1], r[2], r[3], r[4], r[3] / r[4]))
+        if before:
+            print('| metafile to PNG | size | mural-render before | mural-render | wmf2gd | before / wmf2gd | mural-render / wmf2gd |')
+            print('|---|---|---|---|---|---|---|')
+            for r in rows:
+                print('| %s | %dx%d | %.1f ms | %.1f ms | %.1f ms | %.2fx | %.2fx |'
+                      % (r[0], r[1], r[2], r[5], r[3], r[4], r[5] / r[4], r[3] / r[4]))
+        else:
+            print('| metafile to PNG | size | mural-render | wmf2gd | mural-render / wmf2gd |')
+            print('|---|---|---|---|---|')
+            for r in rows:
+                print('| %s | %dx%d | %.1f ms | %.1f ms | %.2fx |' % (r[0], r[1], r[2], r[3], r[4], r[3] / r[4]))
         if failed:
             print('not converted by mural-render: ' + ', '.join(failed))
         return
@@ -91,8 +108,13 @@ def main():
         ours = sum(r[3] for r in subset)
         theirs = sum(r[4] for r in subset)
         slower = sum(r[3] > r[4] for r in subset)
-        print('%-26s %4d files  mural-render %9.1f ms  wmf2gd %9.1f ms  ratio %.2fx  slower on %d'
-              % (label, len(subset), ours, theirs, ours / theirs, slower))
+        line = ('%-26s %4d files  mural-render %9.1f ms  wmf2gd %9.1f ms  ratio %.2fx  slower on %d'
+                % (label, len(subset), ours, theirs, ours / theirs, slower))
+        if before:
+            old = sum(r[5] for r in subset)
+            line += ('  |  before %9.1f ms  ratio %.2fx  slower on %d  after / before %.2fx'
+                     % (old, old / theirs, sum(r[5] > r[4] for r in subset), ours / old))
+        print(line)
 
     print(f'medians of {runs} runs, each tool once per file in turn')
     summary('all', rows)
