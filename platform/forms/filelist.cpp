@@ -34,7 +34,21 @@ FileList::FileList(Control& parent) : Control(new PickList(ParentWidget(parent))
 
 void FileList::SetPath(const std::string& winDir) {
   if (!platform::DirectoryExists(winDir)) throw Error("Path not found");
+  Open(winDir, std::nullopt);
+}
+
+void FileList::SetPath(DirList& dirs) {
+  std::optional<std::vector<std::string>> files = dirs.TakeFiles();
+  if (!files) {
+    SetPath(dirs.Path());
+    return;
+  }
+  Open(dirs.Path(), std::move(files));
+}
+
+void FileList::Open(const std::string& winDir, std::optional<std::vector<std::string>> files) {
   path_ = winDir;
+  unread_ = std::move(files);
   // A hidden list (the saver's) holds the directory as it is now; one that
   // is to be seen is read when it shows, or when asked, whichever is first,
   // so that a dialog which sets the path and then the pattern reads it once.
@@ -84,8 +98,11 @@ const std::vector<std::string>& FileList::Names() const {
 }
 
 void FileList::ReadNames() const {
-  names_ = path_.empty() ? std::vector<std::string>{}
-                         : platform::ListDirectory(path_, false, pattern_, showHidden_);
+  std::vector<std::string> files = unread_ ? std::move(*unread_)
+                                  : path_.empty() ? std::vector<std::string>{}
+                                                  : platform::ReadDirectory(path_).files;
+  unread_.reset();
+  names_ = platform::SelectNames(std::move(files), pattern_, showHidden_);
   namesStale_ = false;
   rowsStale_ = true;
 }

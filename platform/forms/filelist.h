@@ -5,12 +5,15 @@
 // reads the directory when the path is set, any other list, and any list
 // after a change of pattern, only once a name or the count is asked for or
 // the list shows (a dialog that sets the path and then the pattern reads it
-// once); the rows of the list on screen are made only when it shows, all in
-// one insertion.
+// once, and a list given its directory by a directory list does not read it
+// at all the first time); the rows of the list on screen are made only when
+// it shows, all in one insertion.
 #pragma once
 
 #include "platform/forms/control.h"
+#include "platform/forms/dirlist.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,10 @@ class FileList : public Control {
   std::string Path() const { return path_; }
   // A directory that does not exist raises Error and leaves the list as it was.
   void SetPath(const std::string& winDir);
+  // The directory list's current directory, with the files that list found
+  // when it read it (read once for both lists); the list reads it itself
+  // when those were given to another list already.
+  void SetPath(DirList& dirs);
   std::string Pattern() const { return pattern_; }
   void SetPattern(const std::string& pattern);
   // Also list hidden files (names beginning with a dot).
@@ -42,6 +49,8 @@ class FileList : public Control {
 
  private:
   class RowsOnShow;
+  // Opens a directory, with the files read from it already if given.
+  void Open(const std::string& winDir, std::optional<std::vector<std::string>> files);
   // A change of what the list holds: the directory is read again on next use.
   void Changed();
   const std::vector<std::string>& Names() const;
@@ -52,6 +61,9 @@ class FileList : public Control {
   std::string path_;
   std::string pattern_ = "*.*";
   bool showHidden_ = false;
+  // Files read from the directory and not shown yet: the next names are
+  // chosen from them, any later ones from a new read.
+  mutable std::optional<std::vector<std::string>> unread_;
   mutable std::vector<std::string> names_;
   mutable bool namesStale_ = true;
   mutable bool rowsStale_ = true;

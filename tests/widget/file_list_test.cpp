@@ -1,6 +1,7 @@
 // The file list read as the saver reads its hidden one: the directory as it
 // was when the path was set, the names right after any change, and rows on
 // screen that match them once the list shows, whenever it was changed.
+#include "platform/forms/dirlist.h"
 #include "platform/forms/filelist.h"
 #include "platform/forms/window.h"
 #include "setup_fixture.h"
@@ -65,6 +66,21 @@ TEST_F(FileListTest, RowsOnScreenMatchTheNamesWhenItShowsAndAfterEachChange) {
   EXPECT_EQ(files.FileName(), "d.bmp");
   EXPECT_EQ(files.ListIndex(), 0);
   window.widget()->hide();
+}
+
+// The files a directory list read when it opened its directory serve the
+// file list once: a file list given the directory list's directory again
+// reads it afresh.
+TEST_F(FileListTest, TheDirectoryListsReadServesTheFileListOnce) {
+  forms::DirList dirs(window);
+  forms::FileList files(window);
+  dirs.SetPath("C:\\pics");
+  Write("pics/e.bmp", "x");  // after the directory list read the directory
+  files.SetPattern("*.bmp");
+  files.SetPath(dirs);
+  EXPECT_EQ(Names(files), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+  files.SetPath(dirs);
+  EXPECT_EQ(Names(files), (std::vector<std::string>{"a.bmp", "b.bmp", "e.bmp"}));
 }
 
 TEST_F(FileListTest, SelectingInAHiddenListSelectsTheEntry) {
