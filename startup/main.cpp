@@ -7,6 +7,7 @@
 #include "platform/lock/confine.h"
 #include "platform/lock/guard.h"
 #include "platform/lock/guard_child.h"
+#include "platform/lock/memory_limits.h"
 #include "platform/lock/single_instance.h"
 #include "platform/settings/paths.h"
 #include "platform/wayland/locked_session.h"
@@ -60,6 +61,9 @@ void Main(const std::string& commandLine) {
   // screen from locking.
   const bool hosted = platform::AsksForHostWindow(commandLine);
   const bool setup = Upper(commandLine) == "/C";
+  // Whatever may become a lock (the saver, the setup dialog's Show) takes
+  // the memory a lock needs while it still can.
+  if (!hosted) platform::RaiseSoftMemoryLimits();
   if (!hosted) {
     std::string reason;
     switch (platform::TakeSingleInstanceLock(setup ? platform::CopyKind::Setup : platform::CopyKind::Saver,
