@@ -9,7 +9,8 @@
 # exit), COMPARE_SETUP_ONLY=1 the setup dialog alone (at 1920x1080), for a
 # quick look.
 # COMPARE_MURAL_B=PATH measures a second build of mural beside the first on
-# them (before and after a change, in one run).
+# them (before and after a change, in one run); COMPARE_RENDER_B=PATH does
+# so for mural-render in bench/wmf/versus.py.
 # Installs feh, nsxiv, libwmf-bin and libxtst-dev (the driver presses keys
 # through XTEST) with apt when missing. Measures the
 # mural executable (and mural-render, when the build has it) of MURAL_BUILD
@@ -65,7 +66,9 @@ COMPARE_SCREEN=3840x2160 COMPARE_PICTURES_ONLY=1 \
 if [ -n "$render" ]; then
   echo
   echo "mural-render against wmf2gd, each at mural-render's default size:"
-  python3 "$root/bench/wmf/versus.py" --runs="$runs" "$render" "$root"/examples/*.wmf
+  before=(${COMPARE_RENDER_B:+--before="$COMPARE_RENDER_B"})
+  python3 "$root/bench/wmf/versus.py" --runs="$runs" "${before[@]}" "$render" "$root"/examples/*.wmf
   echo
-  python3 "$root/bench/wmf/versus.py" --runs="$runs" "$render" "${COMPARE_WMF_FOLDER:-$root/tests/data/wmf-realworld}"
+  python3 "$root/bench/wmf/versus.py" --runs="$runs" "${before[@]}" "$render" \
+    "${COMPARE_WMF_FOLDER:-$root/tests/data/wmf-realworld}"
 fi
