@@ -1,13 +1,22 @@
-# Run after the lock guard is linked: fails the build when the guard needs a
-# shared library beyond Xlib, RandR and the C library (Qt or the C++ runtime,
-# say). A sanitizer build may add the sanitizers' runtimes and what they need
+# Run after a program is linked: fails the build when it needs a shared
+# library beyond the ones it may link.
+#   the lock guard (WHAT=guard): Xlib, RandR and the C library (not Qt, not
+#     the C++ runtime);
+#   mural itself (WHAT=front): Xlib, RandR and the C and C++ runtimes; the
+#     toolkit comes in later, with the part of the program it loads.
+# A sanitizer build may add the sanitizers' runtimes and what they need
 # themselves, the C++ runtime among them, and nothing else.
-#   cmake -DREADELF=... -DGUARD=path/to/mural-guard [-DSANITIZED=ON] -P check_guard_links.cmake
-execute_process(COMMAND ${READELF} -d ${GUARD} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+#   cmake -DREADELF=... -DPROGRAM=path -DWHAT=guard|front [-DSANITIZED=ON] -P check_links.cmake
+execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${GUARD}: its dynamic section cannot be read (${READELF} failed)")
+  message(FATAL_ERROR "${PROGRAM}: its dynamic section cannot be read (${READELF} failed)")
 endif()
 set(allowed "libX11|libXrandr|libc")
+set(rule "the lock guard links Xlib and RandR alone")
+if(WHAT STREQUAL "front")
+  string(APPEND allowed "|libstdc\\+\\+|libgcc_s|libm")
+  set(rule "mural links Xlib, RandR and the C++ runtime alone; the toolkit is its toolkit part's")
+endif()
 if(SANITIZED)
   string(APPEND allowed "|libasan|libubsan|libstdc\\+\\+|libgcc_s|libm|libpthread|librt|libdl")
 endif()
@@ -15,6 +24,6 @@ string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
 foreach(entry ${needed})
   string(REGEX REPLACE "Shared library: \\[([^]]+)\\]" "\\1" library "${entry}")
   if(NOT library MATCHES "^(${allowed})\\.so\\.[0-9]+$")
-    message(FATAL_ERROR "${GUARD} needs ${library}: the lock guard links Xlib and RandR alone")
+    message(FATAL_ERROR "${PROGRAM} needs ${library}: ${rule}")
   endif()
 endforeach()

@@ -858,7 +858,7 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
 
 fs::path CopyProgram(const fs::path& folder) {
   fs::create_directories(folder);
-  fs::copy_file(MURAL_TOOLKIT, folder / fs::path(MURAL_TOOLKIT).filename());
+  fs::copy_file(fs::path(MURAL_EXE).parent_path() / "mural-toolkit.so", folder / "mural-toolkit.so");
   fs::copy_file(MURAL_EXE, folder / "mural");
   return folder / "mural";
 }
