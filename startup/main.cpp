@@ -69,15 +69,16 @@ void Main(int& argc, char** argv, const std::string& commandLine) {
       case platform::CurrentDirectory::Status::Failed: DrivePrefix.clear(); break;
     }
   }});
-  // Under the lock guard the settings are the ones read when the lock
-  // began, handed down by the guard: the file is not read again, whatever
-  // has become of it since. Without them a child cannot do its part.
+  // The guard's children load the toolkit part before they are hardened or
+  // confined: the confinement is made for what a child does from then on,
+  // not for loading libraries.
   const platform::LockRole role = platform::LockGuardRole();
-  // A confined child could no longer read the toolkit's libraries: they are
-  // loaded before.
   if (role != platform::LockRole::None) platform::LoadToolkitPart();
   if (role == platform::LockRole::Prompt) platform::HardenPromptChild();
   if (role == platform::LockRole::Pictures) platform::ConfinePictureChild();
+  // Under the lock guard the settings are the ones read when the lock
+  // began, handed down by the guard: the file is not read again, whatever
+  // has become of it since. Without them a child cannot do its part.
   if (role != platform::LockRole::None) {
     const std::optional<std::string> handed = platform::SettingsFromLockGuard();
     if (!handed) {
@@ -99,6 +100,7 @@ void Main(int& argc, char** argv, const std::string& commandLine) {
   // A saver that neither locks nor draws in a host's window puts its first
   // picture on the screen before the toolkit is even loaded.
   if (!setup && !hosted && !facts.locks) forms::ResumeNext<std::exception>({ShowFirstPictureEarly});
+  // The rest of the start, and the run, are the toolkit part's.
   const auto rest = reinterpret_cast<ToolkitMain*>(platform::ToolkitPartEntry(kToolkitMainEntry));
   rest(argc, argv, commandLine, facts);
 }
