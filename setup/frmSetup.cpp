@@ -215,7 +215,7 @@ void frmSetup::List1_Click() {
 }
 
 void frmSetup::Dir1_Change() {
-  forms::ResumeNext({[this] { File1.SetPath(Dir1.Path()); }});
+  forms::ResumeNext({[this] { File1.SetPath(Dir1); }});
   Settings.GFileDir = Dir1.Path();
   if (IsTrue(Settings.ShowAll)) ShowCountSummary(" files selected for display.");
 }

@@ -4,6 +4,7 @@
 #include "platform/forms/resume_next.h"
 #include "platform/lock/confine.h"
 #include "platform/lock/guard_role.h"
+#include "platform/lock/memory_limits.h"
 #include "platform/lock/single_instance.h"
 #include "platform/process.h"
 #include "platform/settings/paths.h"
@@ -39,6 +40,9 @@ void Main(int& argc, char** argv, const std::string& commandLine) {
   // screen from locking.
   const bool hosted = platform::AsksForHostWindow(commandLine);
   const bool setup = Upper(commandLine) == "/C";
+  // Whatever may become a lock (the saver, the setup dialog's Show) takes
+  // the memory a lock needs while it still can.
+  if (!hosted) platform::RaiseSoftMemoryLimits();
   if (!hosted) {
     std::string reason;
     switch (platform::TakeSingleInstanceLock(setup ? platform::CopyKind::Setup : platform::CopyKind::Saver,

@@ -18,7 +18,8 @@
 //
 //   compare_bench RUNS MURAL FEH NSXIV WORKDIR [RENDER WMF2GD SAMPLE.wmf...]
 // COMPARE_MURAL_B=PATH: a second build of mural measured beside the first on
-// the single pictures, each run right after it, for a change's before and after.
+// the single pictures and the setup dialog, each run right after it, for a
+// change's before and after.
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <fcntl.h>
@@ -280,47 +281,52 @@ SlideShow MeasureSlideShow(Bench& bench, std::unique_ptr<e2e::Process> process, 
 
 // The setup dialog on a directory of many files: start to the dialog on
 // the screen and painted; Cancel (Enter) and OK (Tab x4, Enter) to its
-// window gone and to its process ended.
+// window gone and to its process ended. Each build of mural takes its turn
+// in every run.
 struct SetupTimes {
   std::vector<double> open, cancelGone, cancelEnded, okGone, okEnded;
 };
 
-void MeasureSetup(Bench& bench, const fs::path& dir, int runs, SetupTimes& t) {
+void MeasureSetup(Bench& bench, const fs::path& dir, int runs, const std::vector<Viewer>& builds,
+                  std::map<std::string, SetupTimes>& times) {
   for (int run = -1; run < runs; ++run) {
-    for (const bool ok : {false, true}) {
-      bench.sandbox().writeSettings({{"GFileDir", bench.sandbox().winPath(dir)}, {"GFile", "f1.bmp"},
-                                     {"FileType", "Bitmap"}, {"ShowAll", "False"}, {"PwdEnabled", "0"}});
-      const auto t0 = Clock::now();
-      std::unique_ptr<e2e::Process> p = bench.Start(bench.mural(), {"/C"});
-      std::optional<e2e::WindowInfo> dialog;
-      // Painted: the dialog's grey shows by its corner (the root is black).
-      const bool shown = e2e::WaitUntil([&] {
-        dialog = bench.WindowOf(*p);
-        return dialog && bench.display().pixel(dialog->geometry.x + 3, dialog->geometry.y + 3) != e2e::kBlack;
-      }, 30s);
-      const double open = Ms(Clock::now() - t0);
-      if (!shown) {
-        std::fprintf(stderr, "the setup dialog never showed: %s\n", p->output().c_str());
-        p->signal(SIGKILL);
-        continue;
+    for (const Viewer& build : builds) {
+      SetupTimes& t = times[build.name];
+      for (const bool ok : {false, true}) {
+        bench.sandbox().writeSettings({{"GFileDir", bench.sandbox().winPath(dir)}, {"GFile", "f1.bmp"},
+                                       {"FileType", "Bitmap"}, {"ShowAll", "False"}, {"PwdEnabled", "0"}});
+        const auto t0 = Clock::now();
+        std::unique_ptr<e2e::Process> p = bench.Start(build.exe, {"/C"});
+        std::optional<e2e::WindowInfo> dialog;
+        // Painted: the dialog's grey shows by its corner (the root is black).
+        const bool shown = e2e::WaitUntil([&] {
+          dialog = bench.WindowOf(*p);
+          return dialog && bench.display().pixel(dialog->geometry.x + 3, dialog->geometry.y + 3) != e2e::kBlack;
+        }, 30s);
+        const double open = Ms(Clock::now() - t0);
+        if (!shown) {
+          std::fprintf(stderr, "the setup dialog never showed: %s\n", p->output().c_str());
+          p->signal(SIGKILL);
+          continue;
+        }
+        bench.display().xdotool({"windowfocus", "--sync", std::to_string(dialog->id)});
+        std::this_thread::sleep_for(300ms);
+        const auto k0 = Clock::now();
+        if (ok) bench.PressKeys({XK_Tab, XK_Tab, XK_Tab, XK_Tab, XK_Return});
+        else bench.PressKeys({XK_Return});  // the focus starts on Cancel
+        double gone = -1;
+        while (!p->exitStatus() && Clock::now() - k0 < 10s) {
+          if (gone < 0 && !bench.WindowOf(*p)) gone = Ms(Clock::now() - k0);
+          std::this_thread::sleep_for(200us);
+        }
+        const double ended = Ms(Clock::now() - k0);
+        if (gone < 0) gone = ended;
+        if (!p->exitStatus()) p->signal(SIGKILL);
+        if (run < 0) continue;
+        t.open.push_back(open);
+        (ok ? t.okGone : t.cancelGone).push_back(gone);
+        (ok ? t.okEnded : t.cancelEnded).push_back(ended);
       }
-      bench.display().xdotool({"windowfocus", "--sync", std::to_string(dialog->id)});
-      std::this_thread::sleep_for(300ms);
-      const auto k0 = Clock::now();
-      if (ok) bench.PressKeys({XK_Tab, XK_Tab, XK_Tab, XK_Tab, XK_Return});
-      else bench.PressKeys({XK_Return});  // the focus starts on Cancel
-      double gone = -1;
-      while (!p->exitStatus() && Clock::now() - k0 < 10s) {
-        if (gone < 0 && !bench.WindowOf(*p)) gone = Ms(Clock::now() - k0);
-        std::this_thread::sleep_for(200us);
-      }
-      const double ended = Ms(Clock::now() - k0);
-      if (gone < 0) gone = ended;
-      if (!p->exitStatus()) p->signal(SIGKILL);
-      if (run < 0) continue;
-      t.open.push_back(open);
-      (ok ? t.okGone : t.cancelGone).push_back(gone);
-      (ok ? t.okEnded : t.cancelEnded).push_back(ended);
     }
   }
 }
@@ -474,7 +480,7 @@ int main(int argc, char** argv) {
     MeasurePictures(bench, viewers, sizes, runs, bySize);
   }
 
-  SetupTimes setup;
+  std::map<std::string, SetupTimes> setup;
   if (!picturesOnly || setupOnly) {
     std::fprintf(stderr, "setup dialog on a directory of 100,000 files\n");
     const fs::path many = bench.sandbox().makeDir("pics/many");
@@ -482,7 +488,9 @@ int main(int argc, char** argv) {
       const int fd = ::creat((many / ("f" + std::to_string(i) + ".bmp")).c_str(), 0644);
       if (fd >= 0) ::close(fd);
     }
-    MeasureSetup(bench, many, runs, setup);
+    std::vector<Viewer> builds = {viewers[0]};
+    if (muralB != nullptr) builds.push_back(viewers[1]);
+    MeasureSetup(bench, many, runs, builds, setup);
   }
 
   std::vector<double> crowdedStart;
@@ -534,7 +542,24 @@ int main(int argc, char** argv) {
     }
   }
 
-  // --- the table ---
+  // --- the tables ---
+  if (!setup.empty()) {
+    std::printf("Setup dialog on 100,000 files, Xvfb %dx%d, medians of %d runs\n\n| |", kWidth, kHeight, runs);
+    for (const auto& [name, t] : setup) std::printf(" %s |", name.c_str());
+    std::printf("\n|---|%s\n", setup.size() > 1 ? "---|---|" : "---|");
+    const auto setupRow = [&](const char* what, std::vector<double> SetupTimes::*figure) {
+      std::printf("| %s |", what);
+      for (const auto& [name, t] : setup) std::printf(" %s |", Cell(t.*figure, "ms").c_str());
+      std::printf("\n");
+    };
+    setupRow("start to open", &SetupTimes::open);
+    setupRow("Cancel to window gone", &SetupTimes::cancelGone);
+    setupRow("Cancel to process ended", &SetupTimes::cancelEnded);
+    setupRow("OK to window gone", &SetupTimes::okGone);
+    setupRow("OK to process ended", &SetupTimes::okEnded);
+    std::printf("\n");
+  }
+  if (setupOnly) return 0;
   std::printf("Xvfb %dx%d, medians of %d runs\n\n", kWidth, kHeight, runs);
   std::printf("| | MURAL | feh | nsxiv | strip floor | MURAL / feh | MURAL / floor |\n"
               "|---|---|---|---|---|---|---|\n");
@@ -551,13 +576,6 @@ int main(int argc, char** argv) {
   if (!picturesOnly)
     std::printf("| 1080p BMP in a directory of 20,000 files: start to pixels | %s | | | | | |\n",
                 Cell(crowdedStart, "ms").c_str());
-  if (!setup.open.empty()) {
-    std::printf("| setup dialog on 100,000 files: start to open | %s | | | | | |\n", Cell(setup.open, "ms").c_str());
-    std::printf("| setup dialog: Cancel to window gone, to process ended | %s, %s | | | | | |\n",
-                Cell(setup.cancelGone, "ms").c_str(), Cell(setup.cancelEnded, "ms").c_str());
-    std::printf("| setup dialog: OK to window gone, to process ended | %s, %s | | | | | |\n",
-                Cell(setup.okGone, "ms").c_str(), Cell(setup.okEnded, "ms").c_str());
-  }
   row("4K BMP: start to pixels", bySize["4K"].start, "ms");
   row("4K: peak memory", bySize["4K"].peakMb, "MB");
   row("4K: key to picture gone", bySize["4K"].goneMs, "ms");

@@ -6,7 +6,8 @@
 # pictures alone); prints a table for each.
 #   bench/compare/run.sh [RUNS]      (default 15; medians)
 # COMPARE_PICTURES_ONLY=1 measures the single pictures alone (start, memory,
-# exit), COMPARE_SETUP_ONLY=1 the setup dialog alone, for a quick look.
+# exit), COMPARE_SETUP_ONLY=1 the setup dialog alone (at 1920x1080), for a
+# quick look.
 # COMPARE_MURAL_B=PATH measures a second build of mural beside the first on
 # them (before and after a change, in one run).
 # Installs feh, nsxiv, libwmf-bin and libxtst-dev (the driver presses keys
@@ -57,6 +58,7 @@ else
 fi
 "$bench_build/compare_bench" "$runs" "$mural_build/mural" "$(command -v feh)" "$(command -v nsxiv)" "$work" \
   "${metafile_args[@]}"
+[ -n "${COMPARE_SETUP_ONLY:-}" ] && exit 0
 echo
 COMPARE_SCREEN=3840x2160 COMPARE_PICTURES_ONLY=1 \
   "$bench_build/compare_bench" "$runs" "$mural_build/mural" "$(command -v feh)" "$(command -v nsxiv)" "$work"

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace forms {
 namespace {
 
@@ -121,6 +123,8 @@ void DirList::Open(int index) {
   }
 }
 
+std::optional<std::vector<std::string>> DirList::TakeFiles() { return std::exchange(unclaimedFiles_, std::nullopt); }
+
 void DirList::Rebuild() {
   entries_.clear();
   std::vector<int> levels;
@@ -134,7 +138,9 @@ void DirList::Rebuild() {
   }
   currentEntry_ = static_cast<int>(entries_.size()) - 1;
   const int childLevel = currentEntry_ + 1;
-  for (const std::string& name : platform::ListDirectory(path_, true, "*", false)) {
+  platform::DirectoryEntries read = platform::ReadDirectory(path_);
+  unclaimedFiles_ = std::move(read.files);
+  for (const std::string& name : platform::SelectNames(std::move(read.directories), "*", false)) {
     entries_.push_back(platform::JoinPath(path_, name));
     levels.push_back(childLevel);
   }

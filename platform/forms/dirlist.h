@@ -9,6 +9,7 @@
 
 #include "platform/forms/control.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ class DirList : public Control {
   // Opens an entry, as a double-click on it does.
   void Open(int index);
 
+  // The regular files (every one, unsorted) found in the current directory
+  // when the list last read it, for a file list to show without reading the
+  // directory a second time; given once, nullopt after that.
+  std::optional<std::vector<std::string>> TakeFiles();
+
   Handler Change;  // the current directory changed
   Handler Click;   // the user selected an entry (a single click, or the keys)
 
@@ -45,6 +51,7 @@ class DirList : public Control {
   std::string path_;
   std::vector<std::string> entries_;
   int currentEntry_ = 0;
+  std::optional<std::vector<std::string>> unclaimedFiles_;
 };
 
 }  // namespace forms

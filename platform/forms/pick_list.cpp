@@ -14,117 +14,143 @@
 
 namespace forms {
 
-PickList::PickList(QWidget* parent) : QListWidget(parent) {
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setFocusPolicy(Qt::StrongFocus);
-  setUniformItemSizes(true);
+template <typename View>
+PickListOf<View>::PickListOf(QWidget* parent) : View(parent) {
+  this->setSelectionMode(QAbstractItemView::SingleSelection);
+  this->setFocusPolicy(Qt::StrongFocus);
+  this->setUniformItemSizes(true);
 }
 
-int PickList::SelectedRow() const {
-  const QList<QListWidgetItem*> selected = selectedItems();
-  return selected.isEmpty() ? -1 : row(selected.first());
+template <typename View>
+int PickListOf<View>::RowCount() const {
+  return this->model() ? this->model()->rowCount(this->rootIndex()) : 0;
 }
 
-void PickList::SelectRow(int row) {
-  if (row < 0) {
-    clearSelection();
-    setCurrentRow(-1);
-    return;
-  }
-  setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+template <typename View>
+int PickListOf<View>::SelectedRow() const {
+  const QModelIndexList selected = this->selectionModel()->selectedIndexes();
+  return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-void PickList::focusInEvent(QFocusEvent* event) {
+template <typename View>
+void PickListOf<View>::SelectRow(int row) {
+  if (row < 0) this->clearSelection();
+  this->selectionModel()->setCurrentIndex(this->model()->index(row, 0, this->rootIndex()),
+                                          QItemSelectionModel::ClearAndSelect);
+}
+
+template <typename View>
+void PickListOf<View>::reset() {
+  View::reset();
+  FitWholeRows();
+}
+
+template <typename View>
+void PickListOf<View>::focusInEvent(QFocusEvent* event) {
   // Past QAbstractItemView's own handler, which makes the first row current.
   QAbstractScrollArea::focusInEvent(event);
-  viewport()->update();  // the focus frame
+  this->viewport()->update();  // the focus frame
 }
 
-void PickList::focusOutEvent(QFocusEvent* event) {
-  QListWidget::focusOutEvent(event);
-  viewport()->update();
+template <typename View>
+void PickListOf<View>::focusOutEvent(QFocusEvent* event) {
+  View::focusOutEvent(event);
+  this->viewport()->update();
 }
 
-void PickList::paintEvent(QPaintEvent* event) {
-  QListWidget::paintEvent(event);
-  if (!hasFocus() || currentItem()) return;  // a current entry has its own
+template <typename View>
+void PickListOf<View>::paintEvent(QPaintEvent* event) {
+  View::paintEvent(event);
+  if (!this->hasFocus() || this->currentIndex().isValid()) return;  // a current entry has its own
   // No entry is current: the focus rectangle goes round the first row.
-  const int rowHeight = count() > 0 ? sizeHintForRow(0) : fontMetrics().height() + 2;
-  QPainter p(viewport());
+  const int rowHeight = RowCount() > 0 ? this->sizeHintForRow(0) : this->fontMetrics().height() + 2;
+  QPainter p(this->viewport());
   QStyleOptionFocusRect option;
   option.initFrom(this);
-  option.rect = QRect(0, 0, viewport()->width(), rowHeight);
-  option.backgroundColor = palette().color(QPalette::Base);
-  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+  option.rect = QRect(0, 0, this->viewport()->width(), rowHeight);
+  option.backgroundColor = this->palette().color(QPalette::Base);
+  this->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
 }
 
-void PickList::resizeEvent(QResizeEvent* event) {
+template <typename View>
+void PickListOf<View>::resizeEvent(QResizeEvent* event) {
   // Called for the list's own resizes and its viewport's. A resize of a
   // hidden list reaches it only when it shows, after fitting is over: a
   // height that is the fitted one is no new height asked for.
-  if (!fitting_ && height() != fitted_) asked_ = height();
-  QListWidget::resizeEvent(event);
+  if (!fitting_ && this->height() != fitted_) asked_ = this->height();
+  View::resizeEvent(event);
   FitWholeRows();
 }
 
-void PickList::rowsInserted(const QModelIndex& parent, int start, int end) {
-  QListWidget::rowsInserted(parent, start, end);
+template <typename View>
+void PickListOf<View>::rowsInserted(const QModelIndex& parent, int start, int end) {
+  View::rowsInserted(parent, start, end);
   FitWholeRows();
 }
 
-void PickList::FitWholeRows() {
-  if (fitting_ || asked_ < 0 || count() == 0) return;
-  const int rowHeight = sizeHintForRow(0);
+template <typename View>
+void PickListOf<View>::FitWholeRows() {
+  if (fitting_ || asked_ < 0 || RowCount() == 0) return;
+  const int rowHeight = this->sizeHintForRow(0);
   if (rowHeight <= 0) return;
-  const int edges = 2 * frameWidth();
+  const int edges = 2 * this->frameWidth();
   const int rows = std::max(1, (asked_ - edges) / rowHeight);
   const int fitted = edges + rows * rowHeight;
   fitted_ = fitted;
-  if (fitted == height()) return;
+  if (fitted == this->height()) return;
   fitting_ = true;
-  resize(width(), fitted);
+  this->resize(this->width(), fitted);
   fitting_ = false;
 }
 
-bool PickList::viewportEvent(QEvent* event) {
+template <typename View>
+bool PickListOf<View>::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    const QListWidgetItem* entry = itemAt(help->pos());
-    const QRect shown = entry ? visualItemRect(entry) : QRect();
+    const QModelIndex entry = this->indexAt(help->pos());
+    const QRect shown = entry.isValid() ? this->visualRect(entry) : QRect();
+    const QString text = entry.data(Qt::DisplayRole).toString();
     // Only a name cut short (at the list's edge, or by an ellipsis): one
     // shown whole needs no tip.
-    const int room = std::min(shown.right(), viewport()->width() - 1) - shown.left() + 1;
-    if (entry && fontMetrics().horizontalAdvance(entry->text()) + 6 > room) {
-      QToolTip::showText(help->globalPos(), entry->text(), viewport(), shown);
+    const int room = std::min(shown.right(), this->viewport()->width() - 1) - shown.left() + 1;
+    if (entry.isValid() && this->fontMetrics().horizontalAdvance(text) + 6 > room) {
+      QToolTip::showText(help->globalPos(), text, this->viewport(), shown);
     } else {
       QToolTip::hideText();
     }
     return true;
   }
-  return QListWidget::viewportEvent(event);
+  return View::viewportEvent(event);
 }
 
+template <typename View>
 template <typename Base>
-void PickList::AsUserInput(Base base) {
+void PickListOf<View>::AsUserInput(Base base) {
   const int before = SelectedRow();
   base();
   const int after = SelectedRow();
   if (after >= 0 && after != before && Picked) Picked();
 }
 
-void PickList::keyPressEvent(QKeyEvent* event) {
-  AsUserInput([&] { QListWidget::keyPressEvent(event); });
+template <typename View>
+void PickListOf<View>::keyPressEvent(QKeyEvent* event) {
+  AsUserInput([&] { View::keyPressEvent(event); });
 }
 
-void PickList::mousePressEvent(QMouseEvent* event) {
-  AsUserInput([&] { QListWidget::mousePressEvent(event); });
+template <typename View>
+void PickListOf<View>::mousePressEvent(QMouseEvent* event) {
+  AsUserInput([&] { View::mousePressEvent(event); });
 }
 
-void PickList::mouseMoveEvent(QMouseEvent* event) {
-  AsUserInput([&] { QListWidget::mouseMoveEvent(event); });
+template <typename View>
+void PickListOf<View>::mouseMoveEvent(QMouseEvent* event) {
+  AsUserInput([&] { View::mouseMoveEvent(event); });
 }
 
-void NoSidewaysScrolling(QListWidget* list) {
+template class PickListOf<QListWidget>;
+template class PickListOf<QListView>;
+
+void NoSidewaysScrolling(QAbstractItemView* list) {
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setTextElideMode(Qt::ElideRight);
 }

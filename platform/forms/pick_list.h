@@ -13,15 +13,19 @@
 // entry is current. An entry too long for the list shows in full in a tooltip.
 #pragma once
 
+#include <QListView>
 #include <QListWidget>
 
 #include <functional>
 
 namespace forms {
 
-class PickList : public QListWidget {
+// `View` is QListWidget for a list that holds its rows, QListView for one
+// whose model makes them as they are shown.
+template <typename View>
+class PickListOf : public View {
  public:
-  explicit PickList(QWidget* parent);
+  explicit PickListOf(QWidget* parent);
 
   // The selected entry's row, or -1.
   int SelectedRow() const;
@@ -30,6 +34,9 @@ class PickList : public QListWidget {
 
   // Runs after each pick by the user, with the new selection in place.
   std::function<void()> Picked;
+
+  // The model's rows were replaced (a reset): refits the height.
+  void reset() override;
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
@@ -43,6 +50,7 @@ class PickList : public QListWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  int RowCount() const;
   // Runs one input event, and reports a pick when it changed the selection.
   template <typename Base>
   void AsUserInput(Base base);
@@ -53,8 +61,15 @@ class PickList : public QListWidget {
   bool fitting_ = false;
 };
 
+extern template class PickListOf<QListWidget>;
+extern template class PickListOf<QListView>;
+// The list box's and the directory list's, which hold their rows.
+using PickList = PickListOf<QListWidget>;
+// The file list's, whose rows its model makes as they are shown.
+using PickView = PickListOf<QListView>;
+
 // A name too long for the list ends in an ellipsis instead of bringing up a
 // horizontal scroll bar, which would hide the bottom row.
-void NoSidewaysScrolling(QListWidget* list);
+void NoSidewaysScrolling(QAbstractItemView* list);
 
 }  // namespace forms

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -23,18 +24,44 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // Sorts names ignoring letter case, with ties in byte order so that the order
-// is fixed. Each name is lowered once, not at every comparison: in a
-// directory of 100,000 files the comparisons were the list's largest cost.
+// is fixed. In a directory of 100,000 files the sort was the largest cost of
+// listing it: each name is lowered once, into one buffer, and the sort moves
+// small records whose first eight lowered bytes, as one number, settle most
+// comparisons without touching the names.
 void SortIgnoringCase(std::vector<std::string>& names) {
-  std::vector<std::pair<std::string, std::string>> keyed;
-  keyed.reserve(names.size());
-  for (std::string& name : names) {
-    std::string lowered = name;
-    for (char& c : lowered) c = AsciiLower(c);
-    keyed.emplace_back(std::move(lowered), std::move(name));
+  struct Entry {
+    std::uint64_t head;  // the first eight lowered bytes, most significant first, zeros after the end
+    std::uint32_t offset, size, index;  // the lowered name in `lowered`; the name in `names`
+  };
+  std::size_t total = 0;
+  for (const std::string& name : names) total += name.size();
+  std::string lowered;
+  lowered.reserve(total);
+  std::vector<Entry> entries;
+  entries.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Entry e{0, static_cast<std::uint32_t>(lowered.size()), static_cast<std::uint32_t>(names[i].size()),
+            static_cast<std::uint32_t>(i)};
+    for (const char c : names[i]) lowered.push_back(AsciiLower(c));
+    for (std::size_t k = 0; k < 8; ++k) {
+      const unsigned char byte = k < e.size ? static_cast<unsigned char>(lowered[e.offset + k]) : 0;
+      e.head = e.head << 8 | byte;
+    }
+    entries.push_back(e);
   }
-  std::ranges::sort(keyed);  // byte order, as unsigned characters: the lowered name, then the name
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
+  // Byte order, as unsigned characters: the lowered name, then the name.
+  // Names hold no zero byte, so the zeros after a short name's end put it
+  // before every longer name it begins.
+  std::ranges::sort(entries, [&](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const auto key = [&](const Entry& e) { return std::string_view(lowered).substr(e.offset, e.size); };
+    if (const auto order = key(a) <=> key(b); order != 0) return order < 0;
+    return names[a.index] < names[b.index];
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const Entry& e : entries) sorted.push_back(std::move(names[e.index]));
+  names = std::move(sorted);
 }
 
 // A name a Windows-style path can carry: no backslash, no control character.
@@ -250,21 +277,18 @@ CurrentDirectory GetCurrentDirectory() {
   return result;
 }
 
-std::vector<std::string> ListDirectory(std::string_view winDir, bool directories,
-                                       std::string_view pattern, bool hiddenToo) {
-  std::vector<std::string> names;
+DirectoryEntries ReadDirectory(std::string_view winDir) {
+  DirectoryEntries read;
   std::optional<std::string> host = HostPath(winDir);
-  if (!host) return names;
+  if (!host) return read;
   std::optional<Components> parts = ParseWinPath(winDir);
   const bool atDriveRoot = parts && parts->empty();
   DIR* d = opendir(host->c_str());
-  if (d == nullptr) return names;
+  if (d == nullptr) return read;
   while (const dirent* entry = readdir(d)) {
     std::string name = entry->d_name;
     if (name == "." || name == ".." || !CarriableName(name)) continue;
-    if (!hiddenToo && name.front() == '.') continue;
     if (atDriveRoot && IsWindowsComponent(name)) continue;  // hidden by the Windows directory
-    if (!MatchesPattern(name, pattern)) continue;
     // The entry's kind comes with it on most file systems; a link, or an
     // entry of unknown kind, is looked up.
     bool isDirectory = entry->d_type == DT_DIR, isFile = entry->d_type == DT_REG;
@@ -273,11 +297,25 @@ std::vector<std::string> ListDirectory(std::string_view winDir, bool directories
       if (stat(Join(*host, {name}, 0, '/').c_str(), &st) != 0) continue;
       isDirectory = S_ISDIR(st.st_mode), isFile = S_ISREG(st.st_mode);
     }
-    if (directories ? isDirectory : isFile) names.push_back(std::move(name));
+    if (isDirectory) read.directories.push_back(std::move(name));
+    else if (isFile) read.files.push_back(std::move(name));
   }
   closedir(d);
+  return read;
+}
+
+std::vector<std::string> SelectNames(std::vector<std::string> names, std::string_view pattern, bool hiddenToo) {
+  std::erase_if(names, [&](const std::string& name) {
+    return (!hiddenToo && name.front() == '.') || !MatchesPattern(name, pattern);
+  });
   SortIgnoringCase(names);
   return names;
+}
+
+std::vector<std::string> ListDirectory(std::string_view winDir, bool directories,
+                                       std::string_view pattern, bool hiddenToo) {
+  DirectoryEntries read = ReadDirectory(winDir);
+  return SelectNames(std::move(directories ? read.directories : read.files), pattern, hiddenToo);
 }
 
 bool DirectoryExists(std::string_view winPath) {

@@ -53,12 +53,26 @@ struct CurrentDirectory {
 };
 CurrentDirectory GetCurrentDirectory();
 
-// Names in a directory (Windows-style path) that a Windows-style path can
-// carry, sorted case-insensitively. `directories` picks subdirectories, else
-// regular files; `pattern` is a wildcard like "*.bmp" matched ignoring case
-// ("*.*" and "*" match every name; several may be joined with ";");
-// `hiddenToo` also lists dot-files. Names holding a backslash or a control
-// character are left out.
+// One read of a directory (Windows-style path): the names of its
+// subdirectories and of its regular files, as the directory gives them
+// (unsorted), dot-names included, links by what they name. Names a
+// Windows-style path cannot carry (a backslash, a control character) are
+// left out, and so is the Windows directory at the drive's root. A directory
+// that cannot be read gives none.
+struct DirectoryEntries {
+  std::vector<std::string> directories;
+  std::vector<std::string> files;
+};
+DirectoryEntries ReadDirectory(std::string_view winDir);
+
+// Of the names of one read, those that match `pattern`, a wildcard like
+// "*.bmp" matched ignoring case ("*.*" and "*" match every name; several may
+// be joined with ";"), dot-names only when `hiddenToo`; sorted ignoring case,
+// names that differ in case alone in byte order.
+std::vector<std::string> SelectNames(std::vector<std::string> names, std::string_view pattern, bool hiddenToo);
+
+// SelectNames of a fresh read: its subdirectories when `directories`, else
+// its regular files.
 std::vector<std::string> ListDirectory(std::string_view winDir, bool directories,
                                        std::string_view pattern, bool hiddenToo);
 

@@ -52,7 +52,9 @@ class Frames : public e2e::Test, public ::testing::WithParamInterface<Setting> {
   void expectCentred(const e2e::WindowInfo& w) {
     EXPECT_NEAR(w.frame.x + w.frame.width / 2.0, display.width() / 2.0, 2.0) << w;
     EXPECT_NEAR(w.frame.y + w.frame.height / 2.0, display.height() / 2.0, 2.0) << w;
-    if (GetParam().openbox) EXPECT_GT(w.frame.height, w.geometry.height) << "no title bar: " << w;
+    if (GetParam().openbox) {
+      EXPECT_GT(w.frame.height, w.geometry.height) << "no title bar: " << w;
+    }
   }
 
   // Starts the setup dialog with `picture` chosen and clicks its Set Text.

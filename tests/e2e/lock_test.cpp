@@ -83,6 +83,7 @@ enum class Start {
   PictureTakesOver,          // the picture's decoder sends the unlock message (and worse)
   PictureTakesOverWithoutLandlock,  // the same, where the kernel seems to lack Landlock
   PasswordCheckHangsOnce,    // the first password check never returns
+  UnderATightSoftMemoryLimit,  // the session's soft limit on address space is below what a lock needs
 };
 
 struct Attack {
@@ -123,6 +124,10 @@ class Lock : public e2e::Test,
 
   void SetUp() override {
     const auto& [attack, windowManager] = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    if (attack.start == Start::UnderATightSoftMemoryLimit)
+      GTEST_SKIP() << "the sanitizer's shadow memory alone is more address space than the limit";
+#endif
     if (windowManager) useWindowManager();
     sandbox.writeBmp("pics/show.bmp", kPicture, kPicture, kRed);
     e2e::WriteFile(sandbox.driveC() / "snd" / "three.wav", ThreeSecondWav());
@@ -141,7 +146,7 @@ class Lock : public e2e::Test,
     std::map<std::string, std::string> environment;
     if (attack.start == Start::PictureTakesOverWithoutLandlock) environment["MURAL_ATTACK_NO_LANDLOCK"] = "1";
     if (attack.start != Start::Plain && attack.start != Start::InAWorkingDirectory &&
-        attack.start != Start::InADeletedDirectory) {
+        attack.start != Start::InADeletedDirectory && attack.start != Start::UnderATightSoftMemoryLimit) {
       environment["LD_PRELOAD"] = LOCK_ATTACKS_PRELOAD;
       environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
       if (attack.start != Start::PasswordCheckHangsOnce) {
@@ -165,6 +170,16 @@ class Lock : public e2e::Test,
       e2e::ProcessOptions options;
       options.executable = "/bin/sh";
       options.args = {"-c", "cd \"$1\" && rmdir \"$1\" && exec \"$0\" /S", MURAL_EXE, run.string()};
+      options.environment = sandbox.environment(display);
+      options.outputFile = sandbox.root() / "mural-1.log";
+      processes.push_back(std::make_unique<e2e::Process>(std::move(options)));
+      mural = processes.back().get();
+    } else if (attack.start == Start::UnderATightSoftMemoryLimit) {
+      // Enough to start, not enough for the toolkit and the password check
+      // together; the hard limit is the session's own.
+      e2e::ProcessOptions options;
+      options.executable = "/usr/bin/prlimit";
+      options.args = {"--as=150000000:", MURAL_EXE, "/S"};
       options.environment = sandbox.environment(display);
       options.outputFile = sandbox.root() / "mural-1.log";
       processes.push_back(std::make_unique<e2e::Process>(std::move(options)));
@@ -674,6 +689,11 @@ const Attack kAttacks[] = {
      Start::PictureTakesOverWithoutLandlock},
     {"KeysSentByAnotherClientToThePrompt", SentKeysAtThePrompt},
     {"WorkingDirectoryDeletedBeforeTheStart", [](Lock&) {}, false, Start::InADeletedDirectory},
+    {"ATightSoftMemoryLimit",
+     [](Lock& t) {
+       EXPECT_GT(t.child(Child::Pictures), 0) << "no lock guard: " << t.mural->output();
+     },
+     false, Start::UnderATightSoftMemoryLimit},
     {"WorkingDirectoryDeletedDuringTheLock", WorkingDirectoryDeleted, false, Start::InAWorkingDirectory},
     {"SettingsFileDeleted",
      [](Lock& t) { SettingsFileReplaced(t, [](const auto& f) { std::filesystem::remove(f); }); }},

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,33 @@ TEST_F(PathsTest, ListsCarriableNamesSortedIgnoringCase) {
   for (const Case& c : cases)
     EXPECT_EQ(platform::ListDirectory(c.dir, c.directories, c.pattern, c.hiddenToo), c.expected)
         << c.dir << " " << c.pattern;
+}
+
+// The order of names that share long beginnings, differ in letter case
+// alone, begin one another or hold bytes beyond ASCII, from any order read.
+TEST_F(PathsTest, SortsIgnoringCaseWithTiesInByteOrder) {
+  const std::vector<std::string> sorted = {
+      "_x.bmp",          // '_' lies between the capitals and the small letters
+      "abcdefgh",        // eight bytes: begins the next ones
+      "abcdefgh.bmp",
+      "ABCDEFGHIJ.bmp",  // the same but for letter case: in byte order
+      "abcdefghiJ.bmp",
+      "abcdefghij.bmp",
+      "IMG_00010.bmp",
+      "img_0009.BMP",
+      "IMG_0010.bmp",
+      "img_0010.bmp",
+      "Zeta.bmp",
+      "\xc3\xa9t\xc3\xa9.bmp",  // UTF-8: after every ASCII name
+  };
+  std::vector<std::string> read = sorted;
+  for (int turn = 0; turn < 3; ++turn) {
+    std::ranges::reverse(read);
+    std::ranges::rotate(read, read.begin() + 5);
+    EXPECT_EQ(platform::SelectNames(read, "*", false), sorted) << "turn " << turn;
+  }
+  EXPECT_EQ(platform::SelectNames({"b.BMP", ".a.bmp", "a.wmf", "A.bmp"}, "*.bmp", false),
+            (std::vector<std::string>{"A.bmp", "b.BMP"}));
 }
 
 // Entries are told apart by the kind the directory reports, links by what

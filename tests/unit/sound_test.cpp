@@ -169,6 +169,12 @@ TEST_F(SoundTest, WaveFilePlaysItsOwnSamples) {
 
 TEST_F(SoundTest, LongWavePlaysWithoutGaps) {
   // Longer than the queue is kept ahead of the device, so it is fed in pieces.
+  // The disk device takes a buffer (1024 frames, 128 ms of this wave) every
+  // 20 ms: six times real time, quick enough for a test, while what is
+  // queued ahead still lasts longer than a busy machine keeps the player
+  // from topping it up (at one buffer a millisecond it ran dry in 16 ms,
+  // and the silence it then wrote was taken for a gap).
+  setenv("SDL_DISKAUDIODELAY", "20", 1);
   const Bytes samples = MakeSamples(1, 16, 8000 * 5);
   const std::string path = Write("long.wav", MakeWave(8000, 1, 16, samples));
   EXPECT_TRUE(PlayHostWave(path, SND_SYNC));

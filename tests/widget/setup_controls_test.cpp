@@ -14,6 +14,7 @@
 
 #include <QHelpEvent>
 #include <QImage>
+#include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -128,8 +129,8 @@ TEST_F(Controls, CheckBoxReportsTheUsersChangesWithTheNewValue) {
 
 // A press of the left button on a list's entry, as the user's click.
 void PressOnEntry(forms::Control& list, int row) {
-  auto* view = static_cast<QListWidget*>(list.widget());
-  const QPointF at = view->visualItemRect(view->item(row)).center();
+  auto* view = static_cast<QListView*>(list.widget());
+  const QPointF at = view->visualRect(view->model()->index(row, 0)).center();
   QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view->viewport(), &press);
@@ -181,12 +182,11 @@ TEST_F(Controls, ListsAreClickedByTheUserNotByTheFocus) {
     PressKey(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(clicks, 1) << list.name;
     EXPECT_EQ(list.index(), start + 1) << list.name;
-    EXPECT_TRUE(static_cast<QListWidget*>(list.control.widget())->item(start + 1)->isSelected())
-        << list.name << ": the selection shows";
-    auto* view = static_cast<QListWidget*>(list.control.widget());
+    auto* view = static_cast<QListView*>(list.control.widget());
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(start + 1)) << list.name << ": the selection shows";
     PressKey(QApplication::focusWidget(), Qt::Key_End);
     EXPECT_EQ(clicks, 2) << list.name;
-    EXPECT_EQ(list.index(), view->count() - 1) << list.name;
+    EXPECT_EQ(list.index(), view->model()->rowCount() - 1) << list.name;
     PressOnEntry(list.control, 0);
     EXPECT_EQ(clicks, 3) << list.name;
     EXPECT_EQ(list.index(), 0) << list.name;
@@ -222,12 +222,12 @@ TEST_F(Controls, ListsShowWholeRowsOnly) {
   window.widget()->show();
   QApplication::processEvents();
   for (int i = 0; i < 12; ++i) types.AddItem("entry " + std::to_string(i));  // after the show
-  files.SetPath("C:\pics");
+  files.SetPath("C:\\pics");
   dirs.SetPath("C:\\pics");
   QApplication::processEvents();
   for (forms::Control* list : {static_cast<forms::Control*>(&types), static_cast<forms::Control*>(&files),
                                static_cast<forms::Control*>(&dirs)}) {
-    auto* view = static_cast<QListWidget*>(list->widget());
+    auto* view = static_cast<QListView*>(list->widget());
     const int row = view->sizeHintForRow(0);
     ASSERT_GT(row, 0);
     EXPECT_EQ(view->viewport()->height() % row, 0) << "a cut row: " << view->viewport()->height() << " / " << row;
@@ -241,15 +241,15 @@ TEST_F(Controls, ListsShowWholeRowsOnly) {
 TEST_F(Controls, AFocusedListWithNoCurrentEntryMarksItsFirstRow) {
   forms::SSCommand before(window, "before");
   forms::FileList files(window);
-  files.SetPath("C:\pics");
+  files.SetPath("C:\\pics");
   files.Move(0, 600, 2190, 1920);
   window.SetTabOrder({&before, &files});
   forms::ApplyClassicLook(window);
   window.widget()->show();
   window.widget()->activateWindow();
   QApplication::processEvents();
-  auto* view = static_cast<QListWidget*>(files.widget());
-  ASSERT_EQ(view->currentItem(), nullptr);
+  auto* view = static_cast<QListView*>(files.widget());
+  ASSERT_FALSE(view->currentIndex().isValid());
   const QRect firstRow(0, 0, view->viewport()->width(), view->sizeHintForRow(0));
   auto marks = [&] {
     const QImage shot = view->viewport()->grab().toImage();
@@ -264,7 +264,7 @@ TEST_F(Controls, AFocusedListWithNoCurrentEntryMarksItsFirstRow) {
   PressKey(QApplication::focusWidget(), Qt::Key_Tab);
   ASSERT_TRUE(files.HasFocus());
   EXPECT_GT(marks(), firstRow.width() / 3) << "no focus mark on the first row";
-  EXPECT_EQ(view->currentItem(), nullptr) << "the focus made an entry current";
+  EXPECT_FALSE(view->currentIndex().isValid()) << "the focus made an entry current";
   window.widget()->hide();
 }
 
