@@ -122,9 +122,12 @@ void Main(const std::string& commandLine) {
   // A saver that locks first becomes the lock guard, which shows no
   // picture: the guard's picture child reads it.
   const bool becomesGuard = !setup && !hosted && locks && !underGuard && !waylandLock;
-  // The toolkit takes a while to start: the saver's picture is read meanwhile.
+  // The toolkit takes a while to start: the saver's picture is read
+  // meanwhile, and the setup dialog's picture directory, which in a large
+  // one takes about as long.
   if (!setup && !becomesGuard && role != platform::LockRole::Prompt)
     forms::ResumeNext<std::exception>({frmShow::ReadPictureAhead});
+  if (setup) forms::ResumeNext<std::exception>({[] { platform::ReadDirectoryAhead(Settings.GFileDir); }});
   // A saver that neither locks nor draws in a host's window puts its first
   // picture on the screen before the toolkit has even started.
   if (!setup && !hosted && !locks) forms::ResumeNext<std::exception>({frmShow::ShowFirstFrameEarly});
