@@ -101,6 +101,9 @@ void Main(int& argc, char** argv, const std::string& commandLine) {
   facts.setup = setup;
   facts.role = role;
   facts.locks = PasswordOn() || role != platform::LockRole::None;
+  // The toolkit takes a while to load and start: the setup dialog's picture
+  // directory, which in a large one takes about as long, is read meanwhile.
+  if (setup) forms::ResumeNext<std::exception>({[] { platform::ReadDirectoryAhead(Settings.GFileDir); }});
   // A saver that neither locks nor draws in a host's window puts its first
   // picture on the screen before the toolkit is even loaded.
   if (!setup && !hosted && !facts.locks) forms::ResumeNext<std::exception>({ShowFirstPictureEarly});
