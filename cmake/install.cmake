@@ -6,6 +6,9 @@ include(GNUInstallDirs)
 install(TARGETS mural mural-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The lock guard is started by mural only, so it is no command on the PATH.
 install(TARGETS mural-guard RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/mural)
+# The part of mural that needs the toolkit, a library of its own that mural
+# loads (and nothing else links): in the program's private library folder.
+install(TARGETS mural-toolkit LIBRARY DESTINATION ${MURAL_TOOLKIT_DIR})
 
 install(FILES data/mural.1 data/mural-render.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/mural.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -83,29 +83,15 @@ void Application::Start() {
   EndUnlessTheDisplayOpens();
   NameTheSessionBus();
   impl.app = std::make_unique<QApplication>(impl.argc, impl.argv);
+  // What is still queued for the display at the end (the last windows
+  // going) is sent; the toolkit's own tear-down is skipped on purpose: it
+  // would read the whole font configuration again only to free it.
+  BeforeEndProgram([] {
+    if (qGuiApp != nullptr)
+      if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) xcb_flush(x11->connection());
+  });
   QApplication::setApplicationName("MURAL");
   QApplication::setQuitOnLastWindowClosed(false);
-}
-
-std::string CommandLine(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  return line;
-}
-
-void EndProgram(int status) {
-  std::fflush(nullptr);
-  // What is still queued for the display (the last windows going) is sent;
-  // the system releases the connection, the grabs and the lock. The toolkit's
-  // own tear-down is skipped on purpose: it would read the whole font
-  // configuration again only to free it. Nothing is left to save: the
-  // settings are written atomically and only before this point.
-  if (qGuiApp != nullptr)
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) xcb_flush(x11->connection());
-  std::_Exit(status);
 }
 
 }  // namespace platform

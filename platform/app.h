@@ -1,6 +1,8 @@
-// The process: the toolkit's application object, the command line and an
-// immediate end.
+// The toolkit's application object (and, from process.h, the command line
+// and an immediate end).
 #pragma once
+
+#include "platform/process.h"
 
 #include <memory>
 #include <string>
@@ -25,13 +27,5 @@ class Application {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// The argument string that follows the program name, taken whole: the
-// arguments joined by single blanks.
-std::string CommandLine(int argc, char** argv);
-
-// Ends the program at once with the given exit status, without returning to
-// the caller.
-[[noreturn]] void EndProgram(int status = 0);
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "saver/frmShow.h"
 
-#include "platform/display/early_frame.h"
 #include "platform/display/host_window.h"
 #include "platform/display/screen.h"
 #include "platform/forms/raw_input.h"
@@ -116,15 +115,6 @@ void frmShow::Form_Load() {
 void frmShow::ReadPictureAhead() {
   if (IsTrue(Settings.ShowAll) || Settings.GFile.empty()) return;
   platform::ReadPictureAhead(platform::JoinPath(Settings.GFileDir, Settings.GFile));
-}
-
-void frmShow::ShowFirstFrameEarly() {
-  // The sound and the text come with the saver's own window, as they would
-  // without the early frame: the picture shows only after the sound.
-  if (Settings.ShowAll == "True" || Settings.GFile.empty() || Settings.UseSound == "True" ||
-      Settings.UseOverlay == "True")
-    return;
-  platform::ShowEarlyFrame(platform::JoinPath(Settings.GFileDir, Settings.GFile));
 }
 
 // The missing-image notice for its two seconds; the window then stays black.

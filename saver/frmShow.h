@@ -31,10 +31,6 @@ class frmShow : public forms::Window {
   // Single-picture mode's picture starts loading before the window (and the
   // toolkit) exists; the load in Form_Load takes it up.
   static void ReadPictureAhead();
-  // A plain bitmap in single-picture mode, with neither text nor sound, is
-  // on the screen before the toolkit starts; the window takes its place
-  // once it has painted the same picture.
-  static void ShowFirstFrameEarly();
 
   forms::PictureBox Picture1{*this};
   forms::Label Label1{Picture1, "TEXT OVERLAY"};

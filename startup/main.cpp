@@ -1,20 +1,15 @@
 #include "startup/main.h"
 
-#include "platform/app.h"
-#include "platform/display/host_window.h"
-#include "platform/forms/control.h"
-#include "platform/forms/msgbox.h"
+#include "platform/display/host_request.h"
+#include "platform/forms/resume_next.h"
 #include "platform/lock/confine.h"
-#include "platform/lock/guard.h"
-#include "platform/lock/guard_child.h"
+#include "platform/lock/guard_role.h"
 #include "platform/lock/memory_limits.h"
 #include "platform/lock/single_instance.h"
+#include "platform/process.h"
 #include "platform/settings/paths.h"
-#include "platform/wayland/locked_session.h"
-#include "platform/wayland/session_lock.h"
-#include "saver/frmShow.h"
-#include "saver/run.h"
-#include "setup/frmSetup.h"
+#include "platform/toolkit_part.h"
+#include "saver/early_picture.h"
 #include "startup/globals.h"
 #include "startup/settings.h"
 
@@ -22,7 +17,6 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <optional>
 
 std::string StartDir;
@@ -38,22 +32,7 @@ std::string Upper(std::string s) {
 
 }  // namespace
 
-namespace {
-
-// Inside the window of the desktop's own screen saver, as one of its hacks:
-// only the pictures. That saver owns the input, the grabs and the lock, and
-// ends this one with SIGTERM.
-void RunHostedSaver(const std::string& commandLine) {
-  // No window to draw into (its message is printed) ends with a failure status,
-  // so that the host saver and scripts can see it.
-  if (!platform::AttachToHostWindow(commandLine)) platform::EndProgram(1);
-  frmShow saver;
-  saver.ShowModal();
-}
-
-}  // namespace
-
-void Main(const std::string& commandLine) {
+void Main(int& argc, char** argv, const std::string& commandLine) {
   // A hack takes no grab and writes nothing, and a host saver runs one in
   // each monitor's window and one in its preview: the one-copy rule, there
   // to keep two savers from fighting over the screen, is not theirs. The
@@ -94,12 +73,16 @@ void Main(const std::string& commandLine) {
       case platform::CurrentDirectory::Status::Failed: DrivePrefix.clear(); break;
     }
   }});
+  // The guard's children load the toolkit part before they are hardened or
+  // confined: the confinement is made for what a child does from then on,
+  // not for loading libraries.
+  const platform::LockRole role = platform::LockGuardRole();
+  if (role != platform::LockRole::None) platform::LoadToolkitPart();
+  if (role == platform::LockRole::Prompt) platform::HardenPromptChild();
+  if (role == platform::LockRole::Pictures) platform::ConfinePictureChild();
   // Under the lock guard the settings are the ones read when the lock
   // began, handed down by the guard: the file is not read again, whatever
   // has become of it since. Without them a child cannot do its part.
-  const platform::LockRole role = platform::LockGuardRole();
-  if (role == platform::LockRole::Prompt) platform::HardenPromptChild();
-  if (role == platform::LockRole::Pictures) platform::ConfinePictureChild();
   if (role != platform::LockRole::None) {
     const std::optional<std::string> handed = platform::SettingsFromLockGuard();
     if (!handed) {
@@ -113,72 +96,18 @@ void Main(const std::string& commandLine) {
   forms::ResumeNext<std::exception>({[] {
     if (Settings.GFileDir.empty()) Settings.GFileDir = StartDir;
   }});
-  const bool underGuard = role != platform::LockRole::None;
-  const bool locks = PasswordOn() || underGuard;
-  // In a Wayland session the compositor's session lock is the lock, or there
-  // is none: X11 grabs there hold only X clients.
-  const bool waylandLock = !setup && !hosted && locks && !underGuard && platform::wayland::InWaylandSession();
-  if (waylandLock) platform::wayland::LockSessionBeforeToolkit();
-  // A saver that locks first becomes the lock guard, which shows no
-  // picture: the guard's picture child reads it.
-  const bool becomesGuard = !setup && !hosted && locks && !underGuard && !waylandLock;
-  // The toolkit takes a while to start: the saver's picture is read meanwhile.
-  if (!setup && !becomesGuard && role != platform::LockRole::Prompt)
-    forms::ResumeNext<std::exception>({frmShow::ReadPictureAhead});
+  StartFacts facts;
+  facts.hosted = hosted;
+  facts.setup = setup;
+  facts.role = role;
+  facts.locks = PasswordOn() || role != platform::LockRole::None;
+  // The toolkit takes a while to load and start: the setup dialog's picture
+  // directory, which in a large one takes about as long, is read meanwhile.
+  if (setup) forms::ResumeNext<std::exception>({[] { platform::ReadDirectoryAhead(Settings.GFileDir); }});
   // A saver that neither locks nor draws in a host's window puts its first
-  // picture on the screen before the toolkit has even started.
-  if (!setup && !hosted && !locks) forms::ResumeNext<std::exception>({frmShow::ShowFirstFrameEarly});
-  platform::Application::Start();
-  if (waylandLock) platform::wayland::ShowWindowsInLock();
-
-  if (setup) {
-    forms::ResumeNext<std::exception>({[] {
-      frmSetup setup;
-      setup.ShowModal();  // Cancel ends the program from inside the dialog
-    }});
-    forms::ResumeNext<std::exception>({[] {
-      if (const SettingsSaved saved = SaveSettings(); !saved) {
-        const std::string path = SettingsPath();
-        const auto host = platform::HostPath(path);
-        forms::MsgBox("The settings could not be saved to " + path +
-                          (host ? " (" + *host + ")" : std::string()) + ": " + saved.reason +
-                          ". The file was left as it was.",
-                      forms::kCritical, "MURAL");
-      }
-    }});
-    platform::EndProgram();
-  }
-
-  if (hosted) {
-    forms::ResumeNext<std::exception>({[&] { RunHostedSaver(commandLine); }});
-    return;
-  }
-  // With protection on the saver is a screen lock: it runs as the lock
-  // guard's two children, and nothing but the right password may end it. A
-  // failure that escapes ends this process, and the guard starts it again
-  // at the prompt; it is not taken for the end of the run.
-  if (underGuard) {
-    Settings.PwdEnabled = kPwdOn;
-    platform::StartGuardLink();
-    if (role == platform::LockRole::Prompt)
-      RunLockedPrompt();
-    else
-      RunLockedPictures();
-    return;
-  }
-  // Only where the guard cannot be started (or the compositor locks) does
-  // this process lock by itself.
-  if (locks) {
-    Settings.PwdEnabled = kPwdOn;
-    if (!waylandLock) {
-      if (const std::optional<platform::LockSettings> settings = LockSettingsSnapshots())
-        platform::BecomeLockGuard(*settings);
-      else
-        std::fprintf(stderr, "mural: the settings cannot be handed to the lock guard (no memory for the verifier)\n");
-      platform::WatchLockWindows();
-    }
-    RunSaverUntilDone(AfterSaver::EndProgram);
-    return;
-  }
-  forms::ResumeNext<std::exception>({[] { RunSaverUntilDone(AfterSaver::EndProgram); }});
+  // picture on the screen before the toolkit is even loaded.
+  if (!setup && !hosted && !facts.locks) forms::ResumeNext<std::exception>({ShowFirstPictureEarly});
+  // The rest of the start, and the run, are the toolkit part's.
+  const auto rest = reinterpret_cast<ToolkitMain*>(platform::ToolkitPartEntry(kToolkitMainEntry));
+  rest(argc, argv, commandLine, facts);
 }

@@ -1,27 +1,25 @@
 #include "platform/bitmap/header.h"
 
-#include "platform/picture/picture.h"
-
 #include <algorithm>
 #include <limits>
 
 namespace platform {
 namespace {
 
-constexpr qint64 kFileHeaderBytes = 14;
+constexpr long long kFileHeaderBytes = 14;
 
 // Little-endian fields; a field that lies beyond the data reads as absent.
 class Fields {
  public:
-  explicit Fields(const QByteArray& data) : data_(data) {}
-  bool has(qint64 at, qint64 bytes) const { return at >= 0 && at + bytes <= data_.size(); }
-  uint32_t u16(qint64 at) const { return byte(at) | byte(at + 1) << 8; }
-  uint32_t u32(qint64 at) const { return u16(at) | u16(at + 2) << 16; }
-  int32_t i32(qint64 at) const { return static_cast<int32_t>(u32(at)); }
-  uint32_t byte(qint64 at) const { return static_cast<uint8_t>(data_[at]); }
+  explicit Fields(std::span<const char> data) : data_(data) {}
+  bool has(long long at, long long bytes) const { return at >= 0 && at + bytes <= static_cast<long long>(data_.size()); }
+  uint32_t u16(long long at) const { return byte(at) | byte(at + 1) << 8; }
+  uint32_t u32(long long at) const { return u16(at) | u16(at + 2) << 16; }
+  int32_t i32(long long at) const { return static_cast<int32_t>(u32(at)); }
+  uint32_t byte(long long at) const { return static_cast<uint8_t>(data_[static_cast<std::size_t>(at)]); }
 
  private:
-  const QByteArray& data_;
+  std::span<const char> data_;
 };
 
 bool IsWindowsHeaderSize(int size) {
@@ -33,9 +31,11 @@ bool IsOs2V2HeaderSize(int size) { return size >= 16 && size <= 64 && !IsWindows
 
 }  // namespace
 
-std::optional<BitmapHeader> ParseBitmapHeader(const QByteArray& data) { return ParseBitmapHeader(data, data.size()); }
+std::optional<BitmapHeader> ParseBitmapHeader(std::span<const char> data) {
+  return ParseBitmapHeader(data, static_cast<long long>(data.size()));
+}
 
-std::optional<BitmapHeader> ParseBitmapHeader(const QByteArray& data, qint64 fileSize) {
+std::optional<BitmapHeader> ParseBitmapHeader(std::span<const char> data, long long fileSize) {
   const Fields f(data);
   if (!f.has(0, kFileHeaderBytes + 4) || data[0] != 'B' || data[1] != 'M') return std::nullopt;
 
@@ -84,7 +84,7 @@ std::optional<BitmapHeader> ParseBitmapHeader(const QByteArray& data, qint64 fil
 
   // Compression codes 3 and 4 mean Huffman and RLE24 in OS/2 2.x headers, which
   // this program does not read; 3 and 6 are the colour masks of Windows.
-  qint64 masksAfterHeader = 0;
+  long long masksAfterHeader = 0;
   switch (compression) {
     case 0: h.compression = BitmapHeader::Compression::None; break;
     case 1: h.compression = BitmapHeader::Compression::Rle8; break;
@@ -106,7 +106,7 @@ std::optional<BitmapHeader> ParseBitmapHeader(const QByteArray& data, qint64 fil
                     h.compression == BitmapHeader::Compression::Rle4))
     return std::nullopt;
 
-  const qint64 afterHeader = kFileHeaderBytes + h.headerSize;
+  const long long afterHeader = kFileHeaderBytes + h.headerSize;
   if (h.compression == BitmapHeader::Compression::BitFields) {
     if (masksAfterHeader > 0) {
       if (!f.has(afterHeader, masksAfterHeader * 4)) return std::nullopt;
@@ -127,9 +127,9 @@ std::optional<BitmapHeader> ParseBitmapHeader(const QByteArray& data, qint64 fil
     h.redMask = 0xff0000, h.greenMask = 0x00ff00, h.blueMask = 0x0000ff;
   }
 
-  const qint64 paletteStart = afterHeader + masksAfterHeader * 4;
+  const long long paletteStart = afterHeader + masksAfterHeader * 4;
   // The colour table, which ends where the pixels begin, must be in the data.
-  if (h.pixelOffset < paletteStart || h.pixelOffset >= fileSize || h.pixelOffset > data.size()) return std::nullopt;
+  if (h.pixelOffset < paletteStart || h.pixelOffset >= fileSize || h.pixelOffset > static_cast<long long>(data.size())) return std::nullopt;
   // Uncompressed rows take a known number of bytes. A file cut short in
   // copying still holds most of them, and its missing part shows black; a
   // header that claims a picture far larger than its file could ever have
@@ -139,15 +139,15 @@ std::optional<BitmapHeader> ParseBitmapHeader(const QByteArray& data, qint64 fil
   if (uncompressed && (fileSize - h.pixelOffset) * 2 < h.rowBytes * h.height) return std::nullopt;
 
   if (h.paletted()) {
-    const qint64 entryBytes = core ? 3 : 4;
-    const qint64 maxColours = qint64(1) << h.bitsPerPixel;
+    const long long entryBytes = core ? 3 : 4;
+    const long long maxColours = 1ll << h.bitsPerPixel;
     h.declaredColours = coloursUsed != 0 ? coloursUsed : maxColours;
     // The table ends where the pixels begin, whatever the header claims.
-    const qint64 colours = std::min({h.declaredColours, maxColours, (h.pixelOffset - paletteStart) / entryBytes});
+    const long long colours = std::min({h.declaredColours, maxColours, (h.pixelOffset - paletteStart) / entryBytes});
     h.palette.reserve(static_cast<size_t>(colours));
-    for (qint64 i = 0; i < colours; ++i) {
-      const qint64 at = paletteStart + i * entryBytes;
-      h.palette.push_back(qRgb(f.byte(at + 2), f.byte(at + 1), f.byte(at)));
+    for (long long i = 0; i < colours; ++i) {
+      const long long at = paletteStart + i * entryBytes;
+      h.palette.push_back(0xff000000u | f.byte(at + 2) << 16 | f.byte(at + 1) << 8 | f.byte(at));
     }
   }
   return h;

@@ -3,14 +3,19 @@
 // refused before anything is allocated for it.
 #pragma once
 
-#include <QByteArray>
-#include <QRgb>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace platform {
 
+// The largest bitmap the loader decodes, in pixels: enough for an 8K
+// picture, far below what would exhaust memory.
+inline constexpr long long kMaxBitmapPixels = 8192ll * 8192;
+
+// Offsets and sizes are 64-bit, the same type as the toolkit's, so that the
+// decoders mix them freely; colours are 0xAARRGGBB, as the toolkit's are.
 struct BitmapHeader {
   enum class Compression { None, Rle8, Rle4, BitFields };
 
@@ -20,8 +25,8 @@ struct BitmapHeader {
   bool topDown = false;    // rows stored from the top (negative height in the file)
   int bitsPerPixel = 0;    // 1, 2, 4, 8, 16, 24 or 32
   Compression compression = Compression::None;
-  qint64 pixelOffset = 0;  // where the pixel data starts in the file
-  qint64 rowBytes = 0;     // bytes of one uncompressed row, padded to 4
+  long long pixelOffset = 0;  // where the pixel data starts in the file
+  long long rowBytes = 0;     // bytes of one uncompressed row, padded to 4
 
   // Colour masks of a 16- or 32-bit picture (the defaults when the file gives
   // none); alphaMask is 0 when the picture has no alpha.
@@ -29,15 +34,15 @@ struct BitmapHeader {
 
   // The colour table as the file holds it (at most 2^bitsPerPixel entries;
   // possibly fewer than the pixels index).
-  std::vector<QRgb> palette;
+  std::vector<uint32_t> palette;
   // Entries the header implies (clrUsed, or 2^bitsPerPixel), before the table
   // was cut to what the file holds.
-  qint64 declaredColours = 0;
+  long long declaredColours = 0;
 
-  qint64 pixelCount() const { return qint64(width) * height; }
+  long long pixelCount() const { return static_cast<long long>(width) * height; }
   bool paletted() const { return bitsPerPixel <= 8; }
   // True when every byte of the uncompressed pixel data is in the file.
-  bool pixelDataComplete(qint64 fileSize) const {
+  bool pixelDataComplete(long long fileSize) const {
     return pixelOffset + rowBytes * height <= fileSize;
   }
 };
@@ -47,9 +52,9 @@ struct BitmapHeader {
 // zero or negative width, more than kMaxBitmapPixels pixels, headers or
 // colour table beyond the end of the data, an uncompressed picture with
 // less than half of its pixel bytes in the data).
-std::optional<BitmapHeader> ParseBitmapHeader(const QByteArray& data);
+std::optional<BitmapHeader> ParseBitmapHeader(std::span<const char> data);
 // The same from the start of a file of `fileSize` bytes: `data` need hold no
 // more than the headers and the colour table.
-std::optional<BitmapHeader> ParseBitmapHeader(const QByteArray& data, qint64 fileSize);
+std::optional<BitmapHeader> ParseBitmapHeader(std::span<const char> data, long long fileSize);
 
 }  // namespace platform

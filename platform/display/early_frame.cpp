@@ -1,7 +1,7 @@
 #include "platform/display/early_frame.h"
 
-#include "platform/bitmap/rows.h"
-#include "platform/picture/picture.h"
+#include "platform/bitmap/row_converter.h"
+#include "platform/picture/picture_file.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -155,7 +155,7 @@ bool PutRows(::Display* dpy, Window window, const Rect& area, const OpenedPlainB
   const int columns = col1 - col0;
   const DirectRowConverter convert(h);
   std::vector<uint8_t> in(rowBytes * std::size_t(stripRows));
-  std::vector<QRgb> out(std::size_t(columns) * std::size_t(stripRows));
+  std::vector<uint32_t> out(std::size_t(columns) * std::size_t(stripRows));
   XImage* image = XCreateImage(dpy, DefaultVisual(dpy, DefaultScreen(dpy)), 24, ZPixmap, 0,
                                reinterpret_cast<char*>(out.data()), unsigned(columns), unsigned(stripRows), 32,
                                columns * 4);

@@ -1,5 +1,7 @@
 #include "platform/display/host_window.h"
 
+#include "platform/display/host_request.h"
+
 #include "platform/app.h"
 
 #include <QPointer>
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 // Xlib last: its macros (None, Status, Bool) clash with Qt's names.
@@ -20,46 +21,6 @@
 
 namespace platform {
 namespace {
-
-// What the command line and the environment name.
-struct Request {
-  bool asked = false;
-  bool root = false;               // -root without XSCREENSAVER_WINDOW
-  std::string id;                  // the window's number as given
-  std::string from = "-window-id";  // where the number came from, for messages
-};
-
-bool IsOption(const std::string& word, const std::string& name) {
-  return word == "-" + name || word == "--" + name;
-}
-
-Request ReadRequest(const std::string& commandLine) {
-  std::vector<std::string> words;
-  std::istringstream in(commandLine);
-  for (std::string word; in >> word;) words.push_back(word);
-  const char* env = std::getenv("XSCREENSAVER_WINDOW");
-  const bool envSet = env && *env;
-
-  Request request;
-  for (size_t i = 0; i < words.size(); ++i) {
-    // A window named wins over -root, before it or after it: XScreenSaver's
-    // settings program starts its preview as "--root --window-id ID".
-    if (IsOption(words[i], "window-id")) {
-      request.asked = true;
-      request.root = false;
-      request.id = i + 1 < words.size() ? words[i + 1] : "";
-      return request;
-    }
-    if (IsOption(words[i], "root")) request.asked = request.root = true;
-  }
-  if ((request.root || words.empty()) && envSet) {
-    request.asked = true;
-    request.root = false;
-    request.id = env;
-    request.from = "XSCREENSAVER_WINDOW";
-  }
-  return request;
-}
 
 // Decimal digits, or "0x" and hexadecimal digits; X window ids are 29 bits
 // and never 0.
@@ -121,10 +82,8 @@ int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-bool AsksForHostWindow(const std::string& commandLine) { return ReadRequest(commandLine).asked; }
-
 bool AttachToHostWindow(const std::string& commandLine) {
-  const Request request = ReadRequest(commandLine);
+  const HostWindowRequest request = ReadHostWindowRequest(commandLine);
   if (!request.asked) return false;
   std::optional<unsigned long> id;
   if (!request.root) {

@@ -5,22 +5,14 @@
 // MURAL with SIGTERM.
 #pragma once
 
+#include "platform/display/host_request.h"
+
 #include <functional>
 #include <string>
 
 class QWidget;
 
 namespace platform {
-
-// True when the command line or the environment names a host window:
-//   -window-id ID   that window (ID decimal, or hexadecimal after "0x"),
-//                   -root given too or not
-//   -root           the window in XSCREENSAVER_WINDOW, else the root window
-//   no argument     the window in XSCREENSAVER_WINDOW, when that is set
-// The options may have two dashes. Any other command line ("/S" above all)
-// ignores XSCREENSAVER_WINDOW: a variable left over in the environment must
-// not turn the locking saver into a mere picture.
-bool AsksForHostWindow(const std::string& commandLine);
 
 // Opens the named window for drawing into and follows its size from then
 // on; the program ends when that window is destroyed, and at once on

@@ -8,22 +8,9 @@
 // another client's, and is dropped.
 #pragma once
 
-#include <optional>
-#include <string>
+#include "platform/lock/guard_role.h"
 
 namespace platform {
-
-enum class LockRole { None, Pictures, Prompt };
-
-// The part this process plays under the guard; None when it is no child of
-// a guard (the channel must be what the guard hands over).
-LockRole LockGuardRole();
-// True in either of the guard's children.
-bool UnderLockGuard();
-
-// The settings the guard handed this child, read when the lock started;
-// nullopt when none could be read (or this is no child of a guard).
-std::optional<std::string> SettingsFromLockGuard();
 
 // In a child, once the toolkit has started: from now on its windows are
 // reported to the guard as they are shown and hidden, its key events from X

@@ -1,6 +1,6 @@
 #include "platform/lock/single_instance.h"
 
-#include "platform/lock/guard_child.h"
+#include "platform/lock/guard_role.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -6,6 +6,7 @@
 
 #include "platform/bitmap/header.h"
 #include "platform/host_file.h"
+#include "platform/picture/picture_file.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -16,11 +17,8 @@
 
 namespace platform {
 
-// Largest file the loader reads, and the largest bitmap it decodes (in
-// pixels): enough for an 8K picture, far below what would exhaust memory.
-// (A metafile is played into at most wmf::kMaxPlayedPixels.)
-inline constexpr qint64 kMaxPictureFileBytes = 512ll * 1024 * 1024;
-inline constexpr qint64 kMaxBitmapPixels = 8192ll * 8192;
+// The largest file is kMaxPictureFileBytes, the largest bitmap
+// kMaxBitmapPixels; a metafile is played into at most wmf::kMaxPlayedPixels.
 
 // Decodes a picture held in memory. `dpi` is the screen's logical DPI, used to
 // size metafiles that carry a physical size. Returns a null image when the data
@@ -45,13 +43,5 @@ struct PlainBitmap {
 // be done while the toolkit starts. nullopt for any other file, and when the
 // file cannot be read (its load proper says what it is).
 std::optional<PlainBitmap> LoadPlainBitmapFile(std::string_view winPath);
-
-// The same kind of bitmap file opened, with its checked header, for a reader
-// that takes its rows itself; nullopt for any other file.
-struct OpenedPlainBitmap {
-  RegularFile file;
-  BitmapHeader header;
-};
-std::optional<OpenedPlainBitmap> OpenPlainBitmapFile(std::string_view winPath);
 
 }  // namespace platform

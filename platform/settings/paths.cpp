@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -277,13 +281,31 @@ CurrentDirectory GetCurrentDirectory() {
   return result;
 }
 
-DirectoryEntries ReadDirectory(std::string_view winDir) {
+namespace {
+
+// What tells a directory changed: its identity, and the times of the last
+// change to its entries and to itself.
+struct DirectoryStamp {
+  dev_t device;
+  ino_t inode;
+  timespec modified, changed;
+  bool operator==(const DirectoryStamp& o) const {
+    return device == o.device && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<DirectoryStamp> StampOf(const std::string& host) {
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return DirectoryStamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+}
+
+// Touches nothing but the host directory, so that a worker thread may run it.
+DirectoryEntries ReadHostDirectory(const std::string& host, bool atDriveRoot) {
   DirectoryEntries read;
-  std::optional<std::string> host = HostPath(winDir);
-  if (!host) return read;
-  std::optional<Components> parts = ParseWinPath(winDir);
-  const bool atDriveRoot = parts && parts->empty();
-  DIR* d = opendir(host->c_str());
+  DIR* d = opendir(host.c_str());
   if (d == nullptr) return read;
   while (const dirent* entry = readdir(d)) {
     std::string name = entry->d_name;
@@ -294,7 +316,7 @@ DirectoryEntries ReadDirectory(std::string_view winDir) {
     bool isDirectory = entry->d_type == DT_DIR, isFile = entry->d_type == DT_REG;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat st;
-      if (stat(Join(*host, {name}, 0, '/').c_str(), &st) != 0) continue;
+      if (stat(Join(host, {name}, 0, '/').c_str(), &st) != 0) continue;
       isDirectory = S_ISDIR(st.st_mode), isFile = S_ISREG(st.st_mode);
     }
     if (isDirectory) read.directories.push_back(std::move(name));
@@ -302,6 +324,69 @@ DirectoryEntries ReadDirectory(std::string_view winDir) {
   }
   closedir(d);
   return read;
+}
+
+// A read started by ReadDirectoryAhead, shared with its worker.
+struct AheadRead {
+  std::string host;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::optional<DirectoryStamp> stamp;  // taken before the read
+  DirectoryEntries entries;
+};
+
+// The read ahead not yet taken; the program's thread alone touches it.
+std::shared_ptr<AheadRead>& Ahead() {
+  static std::shared_ptr<AheadRead> ahead;
+  return ahead;
+}
+
+// The read ahead of a host directory, once it is done, when the directory
+// has not changed since it began; nullopt for any other directory, or when
+// it has changed: the caller reads it afresh.
+std::optional<DirectoryEntries> TakeAhead(const std::string& host) {
+  if (!Ahead() || Ahead()->host != host) return std::nullopt;
+  const std::shared_ptr<AheadRead> read = std::exchange(Ahead(), nullptr);
+  std::unique_lock lock(read->mutex);
+  read->finished.wait(lock, [&] { return read->done; });
+  if (!read->stamp || StampOf(host) != read->stamp) return std::nullopt;
+  return std::move(read->entries);
+}
+
+bool AtDriveRoot(std::string_view winDir) {
+  const std::optional<Components> parts = ParseWinPath(winDir);
+  return parts && parts->empty();
+}
+
+}  // namespace
+
+void ReadDirectoryAhead(std::string_view winDir) {
+  const std::optional<std::string> host = HostPath(winDir);
+  if (!host) return;
+  auto read = std::make_shared<AheadRead>();
+  read->host = *host;
+  try {
+    std::thread([read, atDriveRoot = AtDriveRoot(winDir)] {
+      std::optional<DirectoryStamp> stamp = StampOf(read->host);
+      DirectoryEntries entries = ReadHostDirectory(read->host, atDriveRoot);
+      const std::lock_guard lock(read->mutex);
+      read->stamp = stamp;
+      read->entries = std::move(entries);
+      read->done = true;
+      read->finished.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the directory is read when it is needed
+  }
+  Ahead() = std::move(read);
+}
+
+DirectoryEntries ReadDirectory(std::string_view winDir) {
+  const std::optional<std::string> host = HostPath(winDir);
+  if (!host) return {};
+  if (std::optional<DirectoryEntries> early = TakeAhead(*host)) return std::move(*early);
+  return ReadHostDirectory(*host, AtDriveRoot(winDir));
 }
 
 std::vector<std::string> SelectNames(std::vector<std::string> names, std::string_view pattern, bool hiddenToo) {

@@ -65,6 +65,13 @@ struct DirectoryEntries {
 };
 DirectoryEntries ReadDirectory(std::string_view winDir);
 
+// Starts reading a directory on a worker thread, before it is needed (the
+// setup dialog's picture directory, read while the toolkit starts): the
+// next ReadDirectory of that directory takes the result, waiting for it if
+// need be, unless the directory has changed since the read began. Taken
+// once; ReadDirectory and this are for the program's own thread alone.
+void ReadDirectoryAhead(std::string_view winDir);
+
 // Of the names of one read, those that match `pattern`, a wildcard like
 // "*.bmp" matched ignoring case ("*.*" and "*" match every name; several may
 // be joined with ";"), dot-names only when `hiddenToo`; sorted ignoring case,

@@ -415,7 +415,7 @@ TEST_F(Hack, XScreenSaverRunsItAsItsOnlyHack) {
   const std::filesystem::path bin = sandbox.root() / "bin";
   std::filesystem::create_directories(bin);
   if (asNobody)
-    std::filesystem::copy_file(MURAL_EXE, bin / "mural");
+    e2e::CopyProgram(bin);
   else
     std::filesystem::create_symlink(MURAL_EXE, bin / "mural");
   e2e::WriteFile(sandbox.home() / ".xscreensaver",

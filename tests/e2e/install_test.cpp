@@ -1,6 +1,7 @@
 // `make install` as a packager runs it: a prefix, staged under DESTDIR, file
 // by file; what it installed passes the validators distributions run; the
-// installed program finds its lock guard; `make uninstall` takes it all away.
+// installed program finds its toolkit part and its lock guard; `make
+// uninstall` takes it all away.
 // One test, since each install writes the build's one install manifest.
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ constexpr const char* kPrefix = "/usr/mural-prefix";
 const std::set<std::string> kInstalled = {
     "bin/mural",
     "bin/mural-render",
+    MURAL_INSTALL_LIBDIR "/mural/mural-toolkit.so",
     "libexec/mural/mural-guard",
     "libexec/xscreensaver/mural",
     "share/applications/mural.desktop",
@@ -123,8 +125,9 @@ TEST_F(Install, StagedUnderAPrefixFileByFileValidLockingThenUninstalled) {
         << command << ": no completion";
   }
 
-  // The installed program locks through the guard in its libexec folder (no
-  // guard lies beside it in bin/): the process it became runs the guard.
+  // The installed program loads its toolkit part from its library folder and
+  // locks through the guard in its libexec folder (neither lies beside it in
+  // bin/): the process it became runs the guard.
   sandbox.writeSettings({{"PwdEnabled", "-1"}, {"PwdCurrent", "secret"}});
   {
     e2e::ProcessOptions options;
@@ -150,6 +153,7 @@ TEST_F(Install, StagedUnderAPrefixFileByFileValidLockingThenUninstalled) {
   make("uninstall");
   EXPECT_EQ(staged(), std::set<std::string>{}) << "left behind";
   EXPECT_FALSE(fs::exists(installed("libexec/mural"))) << "its own folder stays";
+  EXPECT_FALSE(fs::exists(installed(MURAL_INSTALL_LIBDIR "/mural"))) << "its own folder stays";
 }
 
 }  // namespace

@@ -159,9 +159,7 @@ class Lock : public e2e::Test,
     if (attack.before) attack.before(*this);
     std::filesystem::path executable;
     if (attack.withoutGuard) {
-      executable = sandbox.root() / "alone" / "mural";
-      std::filesystem::create_directories(executable.parent_path());
-      std::filesystem::copy_file(MURAL_EXE, executable);
+      executable = e2e::CopyProgram(sandbox.root() / "alone");
     }
     const std::filesystem::path run = sandbox.root() / "run";
     if (attack.start == Start::InAWorkingDirectory) {

@@ -229,9 +229,12 @@ TEST_F(Saver, StartsNoMessageBusOfItsOwn) {
 
 // --- the first frame before the toolkit --------------------------------------
 
-// The toolkit's display plugin held back by a preloaded library: the saver
-// stays at the start of its toolkit for this long.
+// A library held back by a preloaded library: the toolkit's display plugin
+// (the saver stays at the start of its toolkit), or the program's toolkit
+// part (the saver stays before it has loaded the toolkit at all).
 constexpr auto kToolkitHeldBack = 3000ms;
+constexpr const char* kDisplayPlugin = "qxcb";
+constexpr const char* kToolkitPart = "mural-toolkit";
 
 class EarlyFrame : public Saver {
  protected:
@@ -239,11 +242,11 @@ class EarlyFrame : public Saver {
   // at 496,376 (not at 495,375, where halving pixels would put it).
   static constexpr int kLeft = 496, kTop = 376, kWidth = 33, kHeight = 17;
 
-  e2e::Process& startHeldBack() {
+  e2e::Process& startHeldBack(const char* library = kDisplayPlugin) {
     pictureSettings(kWidth, kHeight);
     e2e::Process& mural =
         start({"/S"}, {{"LD_PRELOAD", SLOW_LIBRARY_PRELOAD},
-                       {"MURAL_SLOW_LIBRARY", "qxcb"},
+                       {"MURAL_SLOW_LIBRARY", library},
                        {"MURAL_SLOW_LIBRARY_MS", std::to_string(kToolkitHeldBack.count())},
                        // The sanitizer build lets the preloaded library come first.
                        {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
@@ -275,11 +278,36 @@ TEST_F(EarlyFrame, ThePictureIsUpBeforeTheToolkitAndStaysPutWhileTheWindowTakesO
 }
 
 TEST_F(EarlyFrame, AKeyOnThePictureBeforeTheToolkitEndsTheSaverAndNeverReachesTheDesktop) {
-  e2e::Process& mural = startHeldBack();
+  for (const char* library : {kDisplayPlugin, kToolkitPart}) {
+    SCOPED_TRACE(library);
+    e2e::Process& mural = startHeldBack(library);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return pictureOnBlack(); }, kShowTimeout));
+    ASSERT_TRUE(display.key("a"));
+    ASSERT_LT(e2e::Clock::now() - started, kToolkitHeldBack) << "the key came after the toolkit";
+    EXPECT_EQ(mural.waitForExit(kToolkitHeldBack + kShowTimeout), 0);
+    EXPECT_TRUE(standIn.keyPresses().empty());
+  }
+}
+
+TEST_F(EarlyFrame, ThePictureIsUpBeforeAnyOfTheToolkitsLibrariesIsLoaded) {
+  e2e::Process& mural = startHeldBack(kToolkitPart);
   ASSERT_TRUE(e2e::WaitUntil([&] { return pictureOnBlack(); }, kShowTimeout));
+  const std::string maps = e2e::ReadFile("/proc/" + std::to_string(mural.pid()) + "/maps").value_or("");
+  ASSERT_FALSE(maps.empty());
+  EXPECT_EQ(maps.find("libQt6"), std::string::npos) << "the toolkit was loaded before the picture was up";
+  EXPECT_FALSE(display.canGrabKeyboard()) << "the picture is up but the keyboard is free";
+  // Once the rest is loaded and its window has taken over, the saver is
+  // the same.
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        return e2e::ReadFile("/proc/" + std::to_string(mural.pid()) + "/maps").value_or("").find("libQt6") !=
+               std::string::npos;
+      },
+      kToolkitHeldBack + kShowTimeout));
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(pictureOnBlack());
   ASSERT_TRUE(display.key("a"));
-  ASSERT_LT(e2e::Clock::now() - started, kToolkitHeldBack) << "the key came after the toolkit";
-  EXPECT_EQ(mural.waitForExit(kToolkitHeldBack + kShowTimeout), 0);
+  EXPECT_EQ(mural.waitForExit(3s), 0);
   EXPECT_TRUE(standIn.keyPresses().empty());
 }
 

@@ -382,9 +382,7 @@ TEST_P(SetupKeyboard, ShowWithProtectionWithoutTheGuardLocksInTheDialog) {
     if (key == "PwdCurrent") value = "pw";
   }
   sandbox.writeSettings(settings);
-  const std::filesystem::path alone = sandbox.root() / "alone" / "mural";
-  std::filesystem::create_directories(alone.parent_path());
-  std::filesystem::copy_file(MURAL_EXE, alone);
+  const std::filesystem::path alone = e2e::CopyProgram(sandbox.root() / "alone");
   e2e::Process& mural = openSetup(alone);
   keys("Tab Tab Tab space");  // Cancel, Set, password Enabled, Show: press it
   ASSERT_TRUE(e2e::WaitUntil([&] { return saverUp(); }, kShowTimeout)) << "Show did not start the saver";

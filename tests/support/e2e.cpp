@@ -856,6 +856,13 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+fs::path CopyProgram(const fs::path& folder) {
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(MURAL_EXE).parent_path() / "mural-toolkit.so", folder / "mural-toolkit.so");
+  fs::copy_file(MURAL_EXE, folder / "mural");
+  return folder / "mural";
+}
+
 std::optional<std::string> ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;

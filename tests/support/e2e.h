@@ -265,6 +265,10 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 // "device" (a link to /dev/zero) or "folder". False when it cannot.
 bool PutNoFile(const std::filesystem::path& file, const std::string& kind);
 std::optional<std::string> ReadFile(const std::filesystem::path& file);
+// Copies the program (the executable and its toolkit part, which it loads
+// from beside itself) into `folder`, without the lock guard; the copied
+// executable's path.
+std::filesystem::path CopyProgram(const std::filesystem::path& folder);
 
 // -------------------------------------------------------------- Sandbox --
 

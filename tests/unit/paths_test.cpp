@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -221,6 +223,32 @@ TEST_F(PathsTest, SortsIgnoringCaseWithTiesInByteOrder) {
   }
   EXPECT_EQ(platform::SelectNames({"b.BMP", ".a.bmp", "a.wmf", "A.bmp"}, "*.bmp", false),
             (std::vector<std::string>{"A.bmp", "b.BMP"}));
+}
+
+// A directory read ahead serves the next read of it only while nothing in
+// it has changed since, whatever other directories are read in between.
+TEST_F(PathsTest, ADirectoryReadAheadIsTakenOnlyWhileUnchanged) {
+  const auto files = [](const char* dir) {
+    std::vector<std::string> names = platform::ReadDirectory(dir).files;
+    std::ranges::sort(names);
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  const Names pics = {".hidden.bmp", "Zeta.bmp", "a.BMP", "alpha.bmp", "b.bmp", "c.wmf"};
+  platform::ReadDirectoryAhead("C:\\Pics");
+  EXPECT_EQ(files("C:\\Pics\\Sub"), Names{});
+  EXPECT_EQ(files("c:\\PICS"), pics);
+
+  platform::ReadDirectoryAhead("C:\\Pics");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the worker has read it by now
+  std::ofstream(drive_ + "/Pics/new.bmp") << "x";
+  EXPECT_EQ(files("C:\\Pics"), (Names{".hidden.bmp", "Zeta.bmp", "a.BMP", "alpha.bmp", "b.bmp", "c.wmf", "new.bmp"}));
+
+  fs::remove(drive_ + "/Pics/new.bmp");
+  platform::ReadDirectoryAhead("C:\\Pics");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  fs::rename(drive_ + "/Pics/b.bmp", drive_ + "/Pics/B2.bmp");
+  EXPECT_EQ(files("C:\\Pics"), (Names{".hidden.bmp", "B2.bmp", "Zeta.bmp", "a.BMP", "alpha.bmp", "c.wmf"}));
 }
 
 // Entries are told apart by the kind the directory reports, links by what
