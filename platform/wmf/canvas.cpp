@@ -25,7 +25,9 @@ bool IsRectangle(const QPainterPath& path) {
 
 }  // namespace
 
-Canvas::Canvas(QImage* image, WorkBudget& budget, int top) : image_(image), budget_(budget), top_(top) {
+Canvas::Canvas(QImage* image, WorkBudget& budget, Rows rows)
+    : image_(image), budget_(budget),
+      band_(rows.empty() ? image->rect() : QRect(0, rows.top, image->width(), rows.bottom - rows.top) & image->rect()) {
   painter_ = std::make_unique<QPainter>();
   restartPainter();
 }
@@ -39,18 +41,25 @@ void Canvas::restartPainter() {
   painter_->setRenderHint(QPainter::Antialiasing, true);
   // GDI stretches bitmaps by dropping and repeating pixels, not smoothing.
   painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter_->setBrushOrigin(0, -top_);
-  if (clip_) painter_->setClipRegion(*clip_);
+  applyClip();
+}
+
+void Canvas::applyClip() {
+  if (clip_) {
+    painter_->setClipRegion(band_ == image_->rect() ? *clip_ : clip_->intersected(band_));
+  } else if (band_ != image_->rect()) {
+    painter_->setClipRect(band_);
+  } else {
+    painter_->setClipping(false);
+  }
 }
 
 void Canvas::setClip(const std::optional<QRegion>& clip) {
   clip_ = clip;
   clipRectsPerRow_ = 0;
   if (!painter_) return;
-  if (!clip_) {
-    painter_->setClipping(false);
-    return;
-  }
+  applyClip();
+  if (!clip_) return;
   // A region's rectangles come in bands of equal top and bottom.
   uint64_t inBand = 0;
   int bandTop = INT_MIN;
@@ -60,7 +69,6 @@ void Canvas::setClip(const std::optional<QRegion>& clip) {
     clipRectsPerRow_ = std::max(clipRectsPerRow_, inBand);
   }
   budget_.charge(uint64_t(clip_->rectCount()) * cost::kClipRect);
-  painter_->setClipRegion(*clip_);
 }
 
 void Canvas::mayDraw(const QRectF& area, double margin) {
@@ -82,7 +90,7 @@ void Canvas::charge(const QRectF& area) {
     bounds_ = bounds_.isNull() ? area : bounds_.united(area);
     return;
   }
-  const QRectF visible = area.intersected(QRectF(image_->rect()));
+  const QRectF visible = area.intersected(QRectF(band_));
   const double pixels = visible.width() * visible.height();
   budget_.charge(1 + (std::isfinite(pixels) && pixels > 0 ? uint64_t(pixels) : 0));
 }
@@ -91,7 +99,7 @@ void Canvas::charge(const QRectF& area) {
 // takes at a time.
 void Canvas::chargeEdges(const QPainterPath& path) {
   if (measuring()) return;
-  const QRectF rows = path.controlPointRect().intersected(QRectF(image_->rect()));
+  const QRectF rows = path.controlPointRect().intersected(QRectF(band_));
   if (rows.isEmpty()) return;
   budget_.charge(uint64_t(path.elementCount()) * (uint64_t(rows.height()) / 64 + 1));
 }
@@ -99,7 +107,7 @@ void Canvas::chargeEdges(const QPainterPath& path) {
 void Canvas::prepare(const Blend& blend, const QRectF& area) {
   // The painter walks the clip's spans on every row it draws.
   if (clip_) {
-    const QRectF rows = area.intersected(QRectF(image_->rect()));
+    const QRectF rows = area.intersected(QRectF(band_));
     if (!rows.isEmpty()) budget_.charge(uint64_t(std::ceil(rows.height()) + 1) * clipRectsPerRow_ * cost::kClipRectVisit);
   }
   painter_->setCompositionMode(blend.mode);
@@ -119,12 +127,13 @@ void Canvas::fillPath(const QPainterPath& path, const QBrush& brush, const Blend
   // are filled here.
   if (b.style() == Qt::SolidPattern && blend.mode == QPainter::CompositionMode_SourceOver &&
       b.color().alpha() == 255 && !IsRectangle(path)) {
-    budget_.charge(FillCoverage(*image_, path, b.color().rgb(), clip_ ? &*clip_ : nullptr) * cost::kOutlineStep);
+    budget_.charge(FillCoverage(*image_, path, b.color().rgb(), clip_ ? &*clip_ : nullptr, nullptr, band_) *
+                   cost::kOutlineStep);
     return;
   }
   if (const Hatch* hatch = HatchFor(b.style());
       hatch && blend.mode == QPainter::CompositionMode_SourceOver && b.color().alpha() == 255) {
-    budget_.charge(FillCoverage(*image_, path, b.color().rgb(), clip_ ? &*clip_ : nullptr, hatch) *
+    budget_.charge(FillCoverage(*image_, path, b.color().rgb(), clip_ ? &*clip_ : nullptr, hatch, band_) *
                    cost::kOutlineStep);
     return;
   }
@@ -146,7 +155,8 @@ void Canvas::strokePath(const QPainterPath& path, const QPen& pen, const Blend& 
   if (p.widthF() > 1 && p.style() == Qt::SolidLine && blend.mode == QPainter::CompositionMode_SourceOver &&
       p.color().alpha() == 255) {
     QPainterPathStroker stroker(p);
-    budget_.charge(FillCoverage(*image_, stroker.createStroke(path), p.color().rgb(), clip_ ? &*clip_ : nullptr) *
+    budget_.charge(FillCoverage(*image_, stroker.createStroke(path), p.color().rgb(), clip_ ? &*clip_ : nullptr,
+                                nullptr, band_) *
                    cost::kOutlineStep);
     return;
   }
@@ -166,7 +176,7 @@ void Canvas::drawImage(const QRectF& target, const QImage& image, const Blend& b
 QPainter* Canvas::begin(const QRectF& area, const Blend& blend) {
   mayDraw(area, 2);
   charge(area);
-  if (measuring() || blend.skip || !area.intersects(QRectF(image_->rect()))) return nullptr;
+  if (measuring() || blend.skip || !area.intersects(QRectF(band_))) return nullptr;
   prepare(blend, area);
   return painter_.get();
 }

@@ -40,10 +40,14 @@ class Canvas {
  public:
   // Measuring: nothing is drawn, bounds() grows.
   explicit Canvas(WorkBudget& budget) : budget_(budget) {}
-  // Painting onto `image` (which must outlive the canvas). `top` is the
-  // image's first row in the whole picture, for tiling patterns from the
-  // picture's corner.
-  Canvas(QImage* image, WorkBudget& budget, int top = 0);
+  // Painting onto the picture `image` (which must outlive the canvas), on
+  // its `rows` only (all of them when empty): one band of the picture,
+  // while other canvases paint the other bands of the same pixels. The
+  // painter's device is the whole picture even so, clipped to the band:
+  // Qt clips lines and outlines to its device before stepping along them
+  // (a one-pixel line's steps and its dashes start where it enters), so a
+  // device of the band's rows alone would draw other pixels near them.
+  Canvas(QImage* image, WorkBudget& budget, Rows rows = {});
   ~Canvas();
 
   bool measuring() const { return image_ == nullptr; }
@@ -51,7 +55,7 @@ class Canvas {
   QRectF bounds() const { return bounds_; }
   // Whether a drawing in `area` (picture pixels) would touch this canvas's
   // pixels: false when measuring.
-  bool reaches(const QRectF& area) const { return image_ && area.intersects(QRectF(image_->rect())); }
+  bool reaches(const QRectF& area) const { return image_ && area.intersects(QRectF(band_)); }
 
   // Measuring: notes that the drawing being measured may change pixels in
   // `area`, or up to `margin` pixels around it (antialiasing, wide joins
@@ -70,16 +74,17 @@ class Canvas {
   // and returns the painter set up for `blend`, or null when measuring.
   QPainter* begin(const QRectF& area, const Blend& blend);
 
-  // Direct access to the pixels (flood fill): the painter is closed while
-  // the callback runs, which may visit the whole picture several times over
-  // pixel by pixel; it pays as much as a few dozen full-picture fills.
+  // Direct access to the pixels (flood fill), for a canvas of the whole
+  // picture only: the painter is closed while the callback runs, which may
+  // visit the whole picture several times over pixel by pixel; it pays as
+  // much as a few dozen full-picture fills.
   template <typename Fn>
   void withPixels(Fn&& fn) {
     if (!image_) {
       reach_ = {INT_MIN, INT_MAX};
       return;
     }
-    const QRectF all(image_->rect());
+    const QRectF all(band_);
     for (uint64_t i = 0; i < cost::kFloodFillPasses; ++i) charge(all);
     painter_->end();
     fn(*image_);
@@ -91,6 +96,8 @@ class Canvas {
   void chargeEdges(const QPainterPath& path);
   void prepare(const Blend& blend, const QRectF& area);
   void restartPainter();
+  // What the painter may change: the metafile's clip within the band.
+  void applyClip();
 
   QImage* image_ = nullptr;
   std::unique_ptr<QPainter> painter_;
@@ -101,7 +108,7 @@ class Canvas {
   QRectF bounds_;
   Rows reach_;
   WorkBudget& budget_;
-  int top_ = 0;
+  QRect band_;  // the picture's pixels this canvas paints
 };
 
 }  // namespace platform::wmf

@@ -13,11 +13,17 @@ namespace {
 // font rasterizers).
 class Accumulator {
  public:
-  // Reuses the thread's buffer: the strips of one shape after another.
-  Accumulator(int width, int height) : width_(width), height_(height), cells_(Buffer()) {
+  // Cells for `height` rows from the picture's row `top`. Reuses the
+  // thread's buffer: the strips of one shape after another.
+  Accumulator(int width, int height, int top)
+      : width_(width), height_(height), top_(top), cells_(Buffer()) {
     cells_.assign(size_t(width_) * size_t(height_), 0.0f);
   }
 
+  // An edge in the picture's rows (x from the first cell). Where it crosses
+  // a row's edge is worked out from its ends alone, never stepped along
+  // from where it entered the strip: a band of the picture that starts
+  // at any row gets the very cells that drawing the picture whole does.
   void edge(QPointF p0, QPointF p1) {
     if (p0.y() == p1.y()) return;
     float dir = 1;
@@ -26,24 +32,22 @@ class Accumulator {
       dir = -1;
     }
     const double dxdy = (p1.x() - p0.x()) / (p1.y() - p0.y());
-    double x = p0.x();
-    double yTop = p0.y();
-    if (yTop < 0) {
-      x -= yTop * dxdy;
-      yTop = 0;
-    }
-    const double yEnd = std::min<double>(p1.y(), height_);
+    const auto xAt = [&](double y) { return y >= p1.y() ? p1.x() : p0.x() + (y - p0.y()) * dxdy; };
+    const int bottom = top_ + height_;
+    const int firstRow = int(std::clamp<double>(std::floor(p0.y()), top_, bottom));
+    double x = xAt(std::max<double>(firstRow, p0.y()));
     const double maxX = width_ - 1;
-    for (int y = int(std::floor(yTop)); y < height_ && y < yEnd; ++y) {
-      const double dy = std::min<double>(y + 1, yEnd) - std::max<double>(y, yTop);
+    for (int y = firstRow; y < bottom && y < p1.y(); ++y) {
+      const double yIn = std::max<double>(y, p0.y()), yOut = std::min<double>(y + 1, p1.y());
+      const double dy = yOut - yIn;
       if (dy <= 0) continue;
-      const double xNext = x + dxdy * dy;
+      const double xNext = xAt(yOut);
       const float d = float(dy) * dir;
       // Cells left of the picture gather at its first column, those right
       // of it at the spare last one: the sums to their right are the same.
       const double a = std::clamp(std::min(x, xNext), 0.0, maxX);
       const double b = std::clamp(std::max(x, xNext), 0.0, maxX);
-      float* row = &cells_[size_t(y) * size_t(width_)];
+      float* row = &cells_[size_t(y - top_) * size_t(width_)];
       const int a0 = int(a), b1 = int(std::ceil(b));
       if (b1 <= a0 + 1) {
         // Within one cell: split at the edge's mean position.
@@ -72,7 +76,8 @@ class Accumulator {
     }
   }
 
-  const float* row(int y) const { return &cells_[size_t(y) * size_t(width_)]; }
+  // Row `y` of the picture's.
+  const float* row(int y) const { return &cells_[size_t(y - top_) * size_t(width_)]; }
 
  private:
   static std::vector<float>& Buffer() {
@@ -80,7 +85,7 @@ class Accumulator {
     return buffer;
   }
 
-  int width_, height_;
+  int width_, height_, top_;
   std::vector<float>& cells_;
 };
 
@@ -118,19 +123,21 @@ const Hatch* HatchFor(Qt::BrushStyle style) {
 }
 
 uint64_t FillCoverage(QImage& image, const QPainterPath& path, QRgb color, const QRegion* clip,
-                      const Hatch* hatch) {
+                      const Hatch* hatch, const QRect& within) {
   QRect area = path.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1) & image.rect();
+  if (!within.isNull()) area &= within;
   if (clip) area &= clip->boundingRect();
   if (area.isEmpty()) return 0;
   uint64_t work = 0;
   const QList<QPolygonF> polygons = path.toSubpathPolygons();
-  // The parts of the clip over the shape, as column ranges row by row.
+  // The parts of the clip over the shape, as column ranges (from the
+  // area's left) row by row.
   std::vector<QRect> clipRects;
   if (clip) {
     work += uint64_t(clip->rectCount());
     for (const QRect& r : *clip) {
       const QRect part = r & area;
-      if (!part.isEmpty()) clipRects.push_back(part.translated(-area.topLeft()));
+      if (!part.isEmpty()) clipRects.push_back(part.translated(-area.left(), 0));
     }
   }
   const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
@@ -139,10 +146,12 @@ uint64_t FillCoverage(QImage& image, const QPainterPath& path, QRgb color, const
   const qsizetype stride = image.bytesPerLine();
   // One spare column on the right takes what spills past the last pixel.
   const int width = area.width() + 1;
-  for (int top = 0; top < area.height(); top += kStripRows) {
-    const int rows = std::min(kStripRows, area.height() - top);
-    Accumulator cells(width, rows);
-    const QPointF origin(area.left(), area.top() + top);
+  // The cells keep the picture's rows, and their columns start at the
+  // area's left, which no band of the picture moves.
+  const QPointF origin(area.left(), 0);
+  for (int top = area.top(); top <= area.bottom(); top += kStripRows) {
+    const int rows = std::min(kStripRows, area.bottom() + 1 - top);
+    Accumulator cells(width, rows, top);
     work += uint64_t(rows) * kRowWork;
     for (const QPolygonF& polygon : polygons) {
       work += uint64_t(polygon.size());
@@ -152,10 +161,9 @@ uint64_t FillCoverage(QImage& image, const QPainterPath& path, QRgb color, const
         cells.edge(polygon[i] - origin, polygon[(i + 1) % polygon.size()] - origin);
       }
     }
-    for (int r = 0; r < rows; ++r) {
-      const int y = top + r;
-      const float* row = cells.row(r);
-      auto* out = reinterpret_cast<QRgb*>(bits + (area.top() + y) * stride) + area.left();
+    for (int y = top; y < top + rows; ++y) {
+      const float* row = cells.row(y);
+      auto* out = reinterpret_cast<QRgb*>(bits + y * stride) + area.left();
       // Coverage only changes where a cell holds something: walk the runs
       // between those, filling or blending each run whole.
       float sum = 0;
@@ -179,7 +187,7 @@ uint64_t FillCoverage(QImage& image, const QPainterPath& path, QRgb color, const
         if (alpha != 0) {
           auto paint = [&](int from, int to) {
             if (hatch) {
-              const uint8_t bits = (*hatch)[(area.top() + y) & 7];
+              const uint8_t bits = (*hatch)[y & 7];
               for (int i = from; i < to; ++i) {
                 if (!((bits >> ((area.left() + i) & 7)) & 1)) continue;
                 out[i] = alpha == 255 ? opaque : Mix(opaque, out[i], alpha);

@@ -20,9 +20,11 @@ const Hatch* HatchFor(Qt::BrushStyle style);
 // Fills `path` (in the image's pixels; curves are flattened) with `color`
 // (opaque), with its fill rule, within `clip` when there is one, only where
 // `hatch` (when given) is set. `image` must be ARGB32 premultiplied.
-// Returns the work it did beyond the pixels: edges visited strip by strip,
-// rows set up and walked, clip rectangles looked at row by row.
+// Changes only the pixels `within` (all the image's when null): a band of
+// the picture gets exactly the pixels the whole picture filled at once
+// has there. Returns the work it did beyond the pixels: edges visited strip
+// by strip, rows set up and walked, clip rectangles looked at row by row.
 uint64_t FillCoverage(QImage& image, const QPainterPath& path, QRgb color, const QRegion* clip,
-                      const Hatch* hatch = nullptr);
+                      const Hatch* hatch = nullptr, const QRect& within = {});
 
 }  // namespace platform::wmf

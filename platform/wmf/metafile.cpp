@@ -122,15 +122,15 @@ QImage Metafile::play(double dpi, WorkBudget& budget, const QColor& background, 
   }
   wmf::DibCache dibs(bands);
   std::atomic<bool> loaded = true;
+  uchar* const pixels = image.bits();
   auto playBand = [&](int band) {
-    // Bands start on multiples of eight rows, so that hatches and patterns,
-    // tiled from each band's top, line up across them.
-    const int top = (image.height() * band / bands) & ~7;
-    const int bottom = band + 1 == bands ? image.height() : (image.height() * (band + 1) / bands) & ~7;
-    QImage rows(image.bits() + qsizetype(top) * image.bytesPerLine(), image.width(), bottom - top,
-                image.bytesPerLine(), image.format());
-    wmf::Canvas canvas(&rows, budget, top);
-    wmf::Player player(view, header_, dpi, toImage * QTransform::fromTranslate(0, -top), canvas, &dibs);
+    const int top = image.height() * band / bands;
+    const int bottom = image.height() * (band + 1) / bands;
+    // Each band paints the whole picture's pixels through its own device,
+    // clipped to its rows (see Canvas): the same device for every band.
+    QImage picture(pixels, image.width(), image.height(), image.bytesPerLine(), image.format());
+    wmf::Canvas canvas(&picture, budget, wmf::Rows{top, bottom});
+    wmf::Player player(view, header_, dpi, toImage, canvas, &dibs);
     if (!player.play(reach, wmf::Rows{top, bottom})) loaded = false;
   };
   const bool threaded = int64_t(size.width()) * size.height() / bands >= kMinThreadedBandPixels ||

@@ -4,9 +4,12 @@
 // leave a position for the next one.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "platform/wmf/budget.h"
 #include "platform/wmf/canvas.h"
 #include "platform/wmf/header.h"
+#include "platform/wmf/metafile.h"
 #include "platform/wmf/player.h"
 #include "tests/support/toolkit.h"
 #include "tests/support/wmf_writer.h"
@@ -58,13 +61,14 @@ wmf::ByteView View(const QByteArray& data) {
 // Rows `top` to `bottom` of the picture, played as a band of them.
 QImage Band(const QByteArray& data, const std::vector<wmf::Rows>& reach, int top = kTop, int bottom = kBottom) {
   const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(View(data));
-  QImage rows(400, bottom - top, QImage::Format_ARGB32_Premultiplied);
-  rows.fill(Qt::white);
+  QImage picture(400, 400, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::white);
   wmf::WorkBudget budget;
-  wmf::Canvas canvas(&rows, budget, top);
-  EXPECT_TRUE(wmf::Player(View(data), *header, 96, QTransform::fromTranslate(0, -top), canvas)
-                  .play(reach, wmf::Rows{top, bottom}));
-  return rows;
+  {
+    wmf::Canvas canvas(&picture, budget, wmf::Rows{top, bottom});
+    EXPECT_TRUE(wmf::Player(View(data), *header, 96, QTransform(), canvas).play(reach, wmf::Rows{top, bottom}));
+  }
+  return picture.copy(0, top, 400, bottom - top);
 }
 
 std::vector<wmf::Rows> Reach(const QByteArray& data) {
@@ -108,6 +112,87 @@ TEST(Bands, TextIsDrawnInEveryBandItsGlyphsReach) {
     for (int x = 0; x < whole.width(); ++x) {
       ASSERT_EQ(band.pixel(x, y), whole.pixel(x, y)) << "at " << x << ", " << y + kTop;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Lines, a clipped fill and a stretched bitmap running down across every
+// band's edges (the picture is 400 x 400 pixels).
+QByteArray AcrossTheBands() {
+  WmfWriter w;
+  w.setBkMode(1);
+  w.createPen(1, 0, WmfWriter::Rgb(0, 0, 160)).selectObject(0);  // dashed, one pixel
+  w.moveTo(3, 1).lineTo(397, 398).moveTo(390, 2).lineTo(13, 395);
+  w.createPen(3, 0, WmfWriter::Rgb(160, 0, 0)).selectObject(1);  // dash-dot
+  w.polyline({{50, 5}, {61, 390}, {340, 12}});
+  w.createPen(0, 0, WmfWriter::Rgb(0, 120, 0)).selectObject(2);  // solid, one pixel
+  w.moveTo(100, 0).lineTo(171, 399);
+  w.createBrush(0, WmfWriter::Rgb(200, 120, 0)).selectObject(3);
+  w.saveDc().intersectClipRect(0, 0, 160, 400).ellipse(20, 30, 230, 377).restoreDc(-1);
+  w.createBrush(2, WmfWriter::Rgb(0, 0, 0), 3).selectObject(4);  // hatched, a raster operation
+  w.setRop2(7).polygon({{210, 20}, {390, 200}, {230, 380}});
+  // 7 x 13 pixels stretched over 347 rows: rows of the picture to rows of
+  // the bitmap in no round ratio.
+  const auto dib = WmfWriter::Dib(7, 13, [](int x, int y) { return WmfWriter::Rgb(x * 36, y * 19, (x + y) % 2 * 200); });
+  w.stretchDib(0x00CC0020, 250, 25, 123, 347, dib, 7, 13);
+  return w.eof().bytes();
+}
+
+// The picture drawn in `bands` bands, each with a canvas and a player of its
+// own over the same pixels (as the metafile's playing draws them on threads),
+// passing over the drawings that miss it.
+QImage InBands(const QByteArray& data, int bands) {
+  const std::optional<wmf::MetafileHeader> header = wmf::ReadHeader(View(data));
+  QImage picture(400, 400, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::white);
+  const std::vector<wmf::Rows> reach = bands > 1 ? Reach(data) : std::vector<wmf::Rows>{};
+  for (int band = 0; band < bands; ++band) {
+    const wmf::Rows rows{400 * band / bands, 400 * (band + 1) / bands};
+    wmf::WorkBudget budget;
+    wmf::Canvas canvas(&picture, budget, rows);
+    EXPECT_TRUE(wmf::Player(View(data), *header, 96, QTransform(), canvas).play(reach, rows));
+  }
+  return picture;
+}
+
+// The first pixel where two drawings of the same size differ, or none.
+std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b) {
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) return QPoint(x, y);
+    }
+  }
+  return std::nullopt;
+}
+
+// However the picture is cut into bands, each band draws the pixels the
+// picture drawn whole has there: dashes keep their phase, one-pixel lines
+// their steps, fills their edges and stretched bitmaps their rows.
+TEST(Bands, ABandDrawsThePixelsOfThePictureDrawnWhole) {
+  const QByteArray data = AcrossTheBands();
+  const QImage whole = InBands(data, 1);
+  for (const int bands : {2, 3, 7, 16}) {
+    const std::optional<QPoint> at = FirstDifference(InBands(data, bands), whole);
+    EXPECT_FALSE(at) << bands << " bands differ first at " << at->x() << ", " << at->y();
+  }
+}
+
+// Files from other programs, as the player draws them on threads.
+TEST(Bands, FilesFromOtherProgramsDrawnInBandsAreTheirDrawingInOne) {
+  for (const char* name : {"examples/mosaic.wmf", "examples/tiles.wmf",
+                           "tests/data/wmf-realworld/poi__53446_ppt__blip200788.wmf"}) {
+    QFile file(QStringLiteral(MURAL_SOURCE_DIR "/") + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    const QByteArray data = file.readAll();
+    wmf::WorkBudget one, several;
+    const QImage whole = platform::PlayMetafile(data, 96, one, Qt::white, {}, 1);
+    ASSERT_FALSE(whole.isNull()) << name;
+    const QImage bands = platform::PlayMetafile(data, 96, several, Qt::white, {}, wmf::kMaxBands);
+    const std::optional<QPoint> at = FirstDifference(bands, whole);
+    EXPECT_FALSE(at) << name << " differs first at " << at->x() << ", " << at->y();
   }
 }
 
