@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include <QPainterPathStroker>
 
@@ -170,7 +171,44 @@ void Canvas::drawImage(const QRectF& target, const QImage& image, const Blend& b
   charge(target.normalized());
   if (measuring()) return;
   prepare(blend, target.normalized());
-  painter_->drawImage(target, image);
+  const QRectF t = target.normalized();
+  if (t.size() == QSizeF(image.size()) && t.left() == std::floor(t.left()) && t.top() == std::floor(t.top())) {
+    painter_->drawImage(t.topLeft().toPoint(), image);
+    return;
+  }
+  // Stretched here, not by QPainter: its stretching steps from the first
+  // row it draws, so a band that starts inside the bitmap would pick other
+  // source rows from there on than the picture drawn whole does. Each
+  // pixel whose centre lies in the target takes the bitmap's pixel under
+  // that centre, dropping and repeating pixels as GDI does; the stretched
+  // rows go to the painter a strip at a time, unscaled.
+  const auto span = [](double from, double to, int limit0, int limit1) {
+    return std::pair(std::max(limit0, int(std::ceil(std::max(from - 0.5, -1.0e7)))),
+                     std::min(limit1, int(std::ceil(std::min(to - 0.5, 1.0e7)))));
+  };
+  const auto [x0, x1] = span(t.left(), t.right(), band_.left(), band_.right() + 1);
+  const auto [y0, y1] = span(t.top(), t.bottom(), band_.top(), band_.bottom() + 1);
+  if (x0 >= x1 || y0 >= y1) return;
+  // Opaque pixels read the same in either format.
+  const QImage source = image.format() == QImage::Format_RGB32 ? image
+                                                               : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const double sx = source.width() / t.width(), sy = source.height() / t.height();
+  std::vector<int> columns(size_t(x1 - x0));
+  for (int x = x0; x < x1; ++x) {
+    columns[size_t(x - x0)] = std::clamp(int(std::floor((x + 0.5 - t.left()) * sx)), 0, source.width() - 1);
+  }
+  constexpr int kStripPixels = 256 * 1024;
+  const int stripRows = std::max(1, kStripPixels / (x1 - x0));
+  for (int top = y0; top < y1; top += stripRows) {
+    QImage strip(x1 - x0, std::min(stripRows, y1 - top), QImage::Format_ARGB32_Premultiplied);
+    for (int r = 0; r < strip.height(); ++r) {
+      const int sourceRow = std::clamp(int(std::floor((top + r + 0.5 - t.top()) * sy)), 0, source.height() - 1);
+      const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(sourceRow));
+      auto* to = reinterpret_cast<QRgb*>(strip.scanLine(r));
+      for (size_t i = 0; i < columns.size(); ++i) to[i] = from[columns[i]];
+    }
+    painter_->drawImage(QPoint(x0, top), strip);
+  }
 }
 
 QPainter* Canvas::begin(const QRectF& area, const Blend& blend) {

@@ -134,10 +134,12 @@ QByteArray AcrossTheBands() {
   w.saveDc().intersectClipRect(0, 0, 160, 400).ellipse(20, 30, 230, 377).restoreDc(-1);
   w.createBrush(2, WmfWriter::Rgb(0, 0, 0), 3).selectObject(4);  // hatched, a raster operation
   w.setRop2(7).polygon({{210, 20}, {390, 200}, {230, 380}});
-  // 7 x 13 pixels stretched over 347 rows: rows of the picture to rows of
-  // the bitmap in no round ratio.
-  const auto dib = WmfWriter::Dib(7, 13, [](int x, int y) { return WmfWriter::Rgb(x * 36, y * 19, (x + y) % 2 * 200); });
-  w.stretchDib(0x00CC0020, 250, 25, 123, 347, dib, 7, 13);
+  // Bitmaps stretched and shrunk over hundreds of rows: rows of the
+  // picture to rows of the bitmap in no round ratio (QPainter steps from
+  // its first row in fixed point, and 1485 rows onto 397 drift by a row).
+  const auto stripes = [](int x, int y) { return WmfWriter::Rgb(x * 36, y * 19 % 256, (x + y) % 2 * 200); };
+  w.stretchDib(0x00CC0020, 250, 25, 123, 347, WmfWriter::Dib(7, 13, stripes), 7, 13);
+  w.stretchDib(0x00CC0020, 170, 2, 60, 397, WmfWriter::Dib(3, 1485, stripes), 3, 1485);
   return w.eof().bytes();
 }
 
@@ -174,7 +176,7 @@ std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b) {
 TEST(Bands, ABandDrawsThePixelsOfThePictureDrawnWhole) {
   const QByteArray data = AcrossTheBands();
   const QImage whole = InBands(data, 1);
-  for (const int bands : {2, 3, 7, 16}) {
+  for (const int bands : {2, 3, 7, 16, 400}) {
     const std::optional<QPoint> at = FirstDifference(InBands(data, bands), whole);
     EXPECT_FALSE(at) << bands << " bands differ first at " << at->x() << ", " << at->y();
   }
