@@ -214,13 +214,12 @@ bool ShowEarlyFrame(const std::string& winPath) {
 
 bool EarlyFrameShown() { return shown.has_value(); }
 
-bool RetakeEarlyFrameInput() {
-  if (!shown) return false;
+void RetakeEarlyFrameInput() {
+  if (!shown) return;
   XGrabKeyboard(shown->display, shown->window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
   XGrabPointer(shown->display, shown->window, False, ButtonPressMask | PointerMotionMask, GrabModeAsync,
                GrabModeAsync, None, None, CurrentTime);
   XFlush(shown->display);
-  return true;
 }
 
 bool ReleaseEarlyFrameInput() {

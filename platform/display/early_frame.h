@@ -23,8 +23,8 @@ bool ShowEarlyFrame(const std::string& winPath);
 bool ReleaseEarlyFrameInput();
 
 // Takes the keyboard and the pointer back, when the window that was to take
-// them could not (it is not on the screen yet); false with no early frame up.
-bool RetakeEarlyFrameInput();
+// them could not; nothing with no early frame up.
+void RetakeEarlyFrameInput();
 
 // True while an early frame is on the screen.
 bool EarlyFrameShown();
