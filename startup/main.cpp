@@ -40,10 +40,10 @@ void Main(int& argc, char** argv, const std::string& commandLine) {
   // screen from locking.
   const bool hosted = platform::AsksForHostWindow(commandLine);
   const bool setup = Upper(commandLine) == "/C";
-  // Whatever may become a lock (the saver, the setup dialog's Show) takes
-  // the memory a lock needs while it still can.
-  if (!hosted) platform::RaiseSoftMemoryLimits();
   if (!hosted) {
+    // Whatever may become a lock (the saver, the setup dialog's Show) takes
+    // the memory a lock needs while it still can.
+    platform::RaiseSoftMemoryLimits();
     std::string reason;
     switch (platform::TakeSingleInstanceLock(setup ? platform::CopyKind::Setup : platform::CopyKind::Saver,
                                              &reason)) {
